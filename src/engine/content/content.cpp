@@ -1,0 +1,421 @@
+#include "engine/content/content.hpp"
+
+#include "engine/core/accessors.hpp"
+#include "engine/core/clone.hpp"
+#include "engine/core/reflection.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace zk {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::string> read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+/// Parses JSON, turning a syntax error into "line L, column C".
+ContentResult<Json> parse_json(const std::string& text, const std::string& label) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        size_t line = 1, col = 1;
+        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string what = e.what();
+        if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+        return ContentError{label, "line " + std::to_string(line) + ", column " + std::to_string(col),
+                            "bad JSON: " + what};
+    }
+}
+
+ContentResult<Json> load_json(const fs::path& path, const std::string& label) {
+    auto text = read_file(path);
+    if (!text) return ContentError{label, "", "cannot read the file"};
+    return parse_json(*text, label);
+}
+
+std::string escape_pointer(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+/// Builds object trees from scene or template JSON into a staging list.
+class SceneBuilder {
+public:
+    SceneBuilder(Content& content, std::string file, ObjectList& out)
+        : content_(content), file_(std::move(file)), out_(out) {}
+
+    /// Template builds resolve references inside the tree from its root.
+    GameObject* scope_root = nullptr;
+    std::optional<ContentError> error;
+
+    GameObject* object(const Json& j, const std::string& place, GameObject* parent);
+    void apply_fields();
+
+private:
+    struct PendingField {
+        Ref<Component> component;
+        GameObject* object; // for built-in values
+        std::string owner;  // "GameObject"/"Transform" for built-ins
+        const FieldInfo* field;
+        Json value;
+        std::string place;
+        std::string builtin; // the built-in value's name
+    };
+
+    bool fail(const std::string& place, const std::string& message) {
+        if (!error) error = ContentError{file_, place, message};
+        return false;
+    }
+    bool components(GameObject& go, const Json& list, const std::string& place);
+    bool pose(GameObject& go, const Json& j, const std::string& place);
+    bool overrides(GameObject& root, const Json& j, const std::string& place);
+    GameObject* resolve(const Json& ref, std::string& err);
+
+    Content& content_;
+    std::string file_;
+    ObjectList& out_;
+    std::vector<PendingField> pending_;
+};
+
+bool SceneBuilder::pose(GameObject& go, const Json& j, const std::string& place) {
+    static const RefResolver none;
+    Transform& t = go.transform();
+    if (j.contains("position")) {
+        Vec3 p;
+        if (auto e = Codec<Vec3>::from_json(j["position"], p, none); !e.empty())
+            return fail(place + "/position", e);
+        t.set_local_position(p);
+    }
+    if (j.contains("rotation")) {
+        Quat q;
+        if (auto e = Codec<Quat>::from_json(j["rotation"], q, none); !e.empty())
+            return fail(place + "/rotation", e);
+        t.set_local_rotation(q);
+    }
+    if (j.contains("scale")) {
+        Vec3 s;
+        if (auto e = Codec<Vec3>::from_json(j["scale"], s, none); !e.empty())
+            return fail(place + "/scale", e);
+        t.set_local_scale(s);
+    }
+    if (j.contains("name")) {
+        if (!j["name"].is_string()) return fail(place + "/name", "expected a string, found " + json_kind(j["name"]));
+        go.name = j["name"].get<std::string>();
+    }
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) return fail(place + "/tag", "expected a string, found " + json_kind(j["tag"]));
+        go.tag = j["tag"].get<std::string>();
+    }
+    if (j.contains("layer")) {
+        const Json& l = j["layer"];
+        if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
+            return fail(place + "/layer", "expected a layer number 0..31");
+        go.layer = l.get<int>();
+    }
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) return fail(place + "/active", "expected a bool, found " + json_kind(j["active"]));
+        go.set_active(j["active"].get<bool>());
+    }
+    return true;
+}
+
+bool SceneBuilder::components(GameObject& go, const Json& list, const std::string& place) {
+    if (!list.is_array()) return fail(place, "expected a list of components");
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& cj = list[i];
+        const std::string cplace = place + "/" + std::to_string(i);
+        if (!cj.is_object()) return fail(cplace, "expected a component object");
+        if (!cj.contains("type") || !cj["type"].is_string())
+            return fail(cplace, "a component needs a \"type\"");
+        const std::string type_name = cj["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::instance().find(type_name);
+        if (!type) return fail(cplace + "/type", "unknown component '" + type_name + "'");
+        if (!type->create) return fail(cplace + "/type", "component '" + type_name + "' cannot be created");
+        auto comp = type->create();
+        Component* raw = comp.get();
+        go.attach(std::move(comp));
+        for (auto it = cj.begin(); it != cj.end(); ++it) {
+            const std::string key = it.key();
+            if (key == "type") continue;
+            const std::string fplace = cplace + "/" + escape_pointer(key);
+            if (key == "enabled") {
+                if (!it->is_boolean()) return fail(fplace, "expected a bool, found " + json_kind(*it));
+                raw->set_enabled(it->get<bool>());
+                continue;
+            }
+            const FieldInfo* field = type->find_field(key);
+            if (!field) return fail(fplace, "unknown field '" + key + "' of " + type_name);
+            pending_.push_back({raw, &go, "", field, *it, fplace, ""});
+        }
+    }
+    return true;
+}
+
+bool SceneBuilder::overrides(GameObject& root, const Json& j, const std::string& place) {
+    if (!j.is_object()) return fail(place, "expected an object of \"path/Component.field\": value");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string key = it.key();
+        const std::string oplace = place + "/" + escape_pointer(key);
+        const size_t slash = key.rfind('/');
+        const std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
+        const std::string rest = slash == std::string::npos ? key : key.substr(slash + 1);
+        const size_t dot = rest.find('.');
+        if (dot == std::string::npos) return fail(oplace, "expected \"path/Component.field\"");
+        const std::string comp_name = rest.substr(0, dot), field_name = rest.substr(dot + 1);
+        Transform* at = path.empty() ? &root.transform() : root.transform().find(path);
+        if (!at) return fail(oplace, "no object '" + path + "' in '" + root.name + "'");
+        GameObject& go = at->game_object();
+        if (is_builtin_owner(comp_name)) {
+            pending_.push_back({nullptr, &go, comp_name, nullptr, *it, oplace, field_name});
+            continue;
+        }
+        const TypeInfo* type = TypeRegistry::instance().find(comp_name);
+        if (!type) return fail(oplace, "unknown component '" + comp_name + "'");
+        Component* target = nullptr;
+        for (auto& c : go.components())
+            if (TypeRegistry::instance().of(*c).is_a(*type)) {
+                target = c.get();
+                break;
+            }
+        if (!target) return fail(oplace, "object '" + go.path() + "' has no " + comp_name);
+        const FieldInfo* field = TypeRegistry::instance().of(*target).find_field(field_name);
+        if (!field) return fail(oplace, "unknown field '" + field_name + "' of " + comp_name);
+        pending_.push_back({target, &go, "", field, *it, oplace, ""});
+    }
+    return true;
+}
+
+GameObject* SceneBuilder::object(const Json& j, const std::string& place, GameObject* parent) {
+    static const std::set<std::string> keys = {"name",     "tag",      "layer",    "active",
+                                               "position", "rotation", "scale",    "components",
+                                               "children", "template", "overrides", "keep"};
+    if (!j.is_object()) {
+        fail(place, "expected an object, found " + json_kind(j));
+        return nullptr;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!keys.count(it.key())) {
+            fail(place + "/" + escape_pointer(it.key()), "unknown key '" + it.key() + "'");
+            return nullptr;
+        }
+
+    GameObject* go = nullptr;
+    if (j.contains("template")) {
+        if (!j["template"].is_string()) {
+            fail(place + "/template", "expected a template name");
+            return nullptr;
+        }
+        auto found = content_.find_template(j["template"].get<std::string>());
+        if (auto* e = std::get_if<ContentError>(&found)) {
+            if (!error) error = *e;
+            return nullptr;
+        }
+        auto copy = clone_tree(*std::get<const GameObject*>(found));
+        go = copy.front().get();
+        for (auto& o : copy) out_.push_back(std::move(o));
+    } else {
+        out_.push_back(std::make_unique<GameObject>());
+        go = out_.back().get();
+    }
+    if (parent) go->transform().set_parent(&parent->transform(), false);
+    if (!pose(*go, j, place)) return nullptr;
+    if (j.contains("keep")) {
+        if (!j["keep"].is_boolean()) {
+            fail(place + "/keep", "expected a bool");
+            return nullptr;
+        }
+        if (j["keep"].get<bool>()) go->kept_ = true;
+    }
+    if (j.contains("components") && !components(*go, j["components"], place + "/components"))
+        return nullptr;
+    if (j.contains("children")) {
+        const Json& kids = j["children"];
+        if (!kids.is_array()) {
+            fail(place + "/children", "expected a list of objects");
+            return nullptr;
+        }
+        for (size_t i = 0; i < kids.size(); ++i)
+            if (!object(kids[i], place + "/children/" + std::to_string(i), go)) return nullptr;
+    }
+    if (j.contains("overrides") && !overrides(*go, j["overrides"], place + "/overrides")) return nullptr;
+    return go;
+}
+
+GameObject* SceneBuilder::resolve(const Json& ref, std::string& err) {
+    if (ref.is_object() && ref.size() == 1 && ref.contains("template") && ref["template"].is_string()) {
+        auto found = content_.find_template(ref["template"].get<std::string>());
+        if (auto* e = std::get_if<ContentError>(&found)) {
+            err = "template '" + ref["template"].get<std::string>() + "': " + e->text();
+            return nullptr;
+        }
+        return const_cast<GameObject*>(std::get<const GameObject*>(found));
+    }
+    if (!ref.is_string()) {
+        err = "expected a path or {\"template\": name}, found " + json_kind(ref);
+        return nullptr;
+    }
+    const std::string path = ref.get<std::string>();
+    if (scope_root) {
+        if (path.empty() || path == ".") return scope_root;
+        if (Transform* t = scope_root->transform().find(path)) return &t->game_object();
+        err = "no object '" + path + "' in the template";
+        return nullptr;
+    }
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (auto& o : out_)
+        if (!o->transform().parent() && o->name == first) {
+            if (slash == std::string::npos) return o.get();
+            if (Transform* t = o->transform().find(path.substr(slash + 1))) return &t->game_object();
+        }
+    err = "no object '" + path + "' in the scene";
+    return nullptr;
+}
+
+void SceneBuilder::apply_fields() {
+    const RefResolver resolver = [this](const Json& ref, std::string& err) { return resolve(ref, err); };
+    for (auto& p : pending_) {
+        if (error) return;
+        std::string e;
+        if (!p.owner.empty())
+            e = set_builtin(*p.object, p.owner, p.builtin, p.value);
+        else if (Component* c = p.component.get())
+            e = p.field->set(*c, p.value, resolver);
+        if (!e.empty()) fail(p.place, e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+Content::Content(fs::path root) : root_(std::move(root)) { load_table(); }
+Content::~Content() = default;
+
+void Content::load_table() {
+    const std::string label = "scenes/scenes.json";
+    auto parsed = load_json(root_ / label, label);
+    if (auto* e = std::get_if<ContentError>(&parsed)) {
+        table_error_ = *e;
+        return;
+    }
+    const Json& j = std::get<Json>(parsed);
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        table_error_ = ContentError{label, "", "expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}"};
+        return;
+    }
+    const Json& list = j["scenes"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const Json& s = list[i];
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+            !s["file"].is_string()) {
+            table_error_ = ContentError{label, "/scenes/" + std::to_string(i), "expected {\"name\": ..., \"file\": ...}"};
+            scenes_.clear();
+            return;
+        }
+        scenes_.push_back({s["name"].get<std::string>(), s["file"].get<std::string>(), static_cast<int>(i)});
+    }
+}
+
+const SceneEntry* Content::find_scene(std::string_view name) const {
+    for (const auto& s : scenes_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+const SceneEntry* Content::scene_at(int index) const {
+    if (index < 0 || index >= static_cast<int>(scenes_.size())) return nullptr;
+    return &scenes_[static_cast<size_t>(index)];
+}
+
+ContentResult<BuiltScene> Content::build_scene(const SceneEntry& entry) {
+    const std::string label = "scenes/" + entry.file;
+    auto text = read_file(root_ / label);
+    if (!text) return ContentError{label, "", "cannot read the file"};
+    return build_scene_json(*text, label);
+}
+
+ContentResult<BuiltScene> Content::build_scene_file(const fs::path& file) {
+    auto text = read_file(file);
+    if (!text) return ContentError{file.string(), "", "cannot read the file"};
+    return build_scene_json(*text, file.string());
+}
+
+ContentResult<BuiltScene> Content::build_scene_json(const std::string& text, const std::string& label) {
+    auto parsed = parse_json(text, label);
+    if (auto* e = std::get_if<ContentError>(&parsed)) return *e;
+    const Json& j = std::get<Json>(parsed);
+    if (!j.is_object()) return ContentError{label, "", "expected a scene object {\"objects\": [...]}"};
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "objects" && it.key() != "settings")
+            return ContentError{label, "/" + escape_pointer(it.key()), "unknown key '" + it.key() + "'"};
+    BuiltScene scene;
+    if (j.contains("settings")) {
+        if (!j["settings"].is_object()) return ContentError{label, "/settings", "expected an object"};
+        scene.settings = j["settings"];
+    }
+    if (j.contains("objects")) {
+        const Json& objs = j["objects"];
+        if (!objs.is_array()) return ContentError{label, "/objects", "expected a list of objects"};
+        SceneBuilder b(*this, label, scene.objects);
+        for (size_t i = 0; i < objs.size() && !b.error; ++i) b.object(objs[i], "/objects/" + std::to_string(i), nullptr);
+        if (!b.error) b.apply_fields();
+        if (b.error) return *b.error;
+    }
+    return scene;
+}
+
+ContentResult<const GameObject*> Content::find_template(const std::string& name) {
+    if (auto it = templates_.find(name); it != templates_.end()) return it->second.objects.front().get();
+    const std::string label = "templates/" + name + ".json";
+    if (name.empty() || name.find("..") != std::string::npos || name.find('/') != std::string::npos)
+        return ContentError{label, "", "bad template name '" + name + "'"};
+    if (std::find(loading_.begin(), loading_.end(), name) != loading_.end())
+        return ContentError{label, "", "template '" + name + "' includes itself"};
+    auto parsed = load_json(root_ / label, label);
+    if (auto* e = std::get_if<ContentError>(&parsed)) return *e;
+    loading_.push_back(name);
+    Template t;
+    SceneBuilder b(*this, label, t.objects);
+    GameObject* root = b.object(std::get<Json>(parsed), "", nullptr);
+    if (root && !b.error) {
+        b.scope_root = root;
+        b.apply_fields();
+    }
+    loading_.pop_back();
+    if (b.error) return *b.error;
+    root->template_name_ = name;
+    if (root->name == "GameObject") root->name = name;
+    auto [it, _] = templates_.emplace(name, std::move(t));
+    return it->second.objects.front().get();
+}
+
+std::optional<std::string> Content::read_text(const std::string& relative) const {
+    if (relative.find("..") != std::string::npos) return std::nullopt;
+    return read_file(root_ / relative);
+}
+
+} // namespace zk

@@ -1,0 +1,76 @@
+#pragma once
+// Content on disk: the scene table, scene files and templates (JSON), and text
+// resources. A scene is built completely, in a staging list, before it replaces the
+// running one, so a broken file never half-loads.
+
+#include "engine/content/content_error.hpp"
+#include "engine/core/game_object.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace zk {
+
+struct SceneEntry {
+    std::string name;
+    std::string file; // relative to content/scenes/
+    int build_index = 0;
+};
+
+struct BuiltScene {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    nlohmann::json settings = nlohmann::json::object();
+};
+
+template <class T> using ContentResult = std::variant<T, ContentError>;
+
+class Content {
+public:
+    explicit Content(std::filesystem::path root);
+    ~Content();
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // --- scene table (content/scenes/scenes.json)
+    const std::vector<SceneEntry>& scenes() const { return scenes_; }
+    /// The table's own error, when it could not be read.
+    const std::optional<ContentError>& table_error() const { return table_error_; }
+    const SceneEntry* find_scene(std::string_view name) const;
+    const SceneEntry* scene_at(int build_index) const;
+
+    // --- building
+    ContentResult<BuiltScene> build_scene(const SceneEntry& entry);
+    /// Builds a scene from any file (tests, tools).
+    ContentResult<BuiltScene> build_scene_file(const std::filesystem::path& file);
+    /// Builds objects from JSON text as if it were a scene file named `label`.
+    ContentResult<BuiltScene> build_scene_json(const std::string& text, const std::string& label);
+
+    // --- templates (content/templates/NAME.json), loaded once and kept
+    ContentResult<const GameObject*> find_template(const std::string& name);
+
+    // --- other resources
+    /// Text of content/<relative>; nullopt when missing or unreadable.
+    std::optional<std::string> read_text(const std::string& relative) const;
+
+private:
+    struct Template {
+        std::vector<std::unique_ptr<GameObject>> objects; // root first
+    };
+    void load_table();
+
+    std::filesystem::path root_;
+    std::vector<SceneEntry> scenes_;
+    std::optional<ContentError> table_error_;
+    std::map<std::string, Template, std::less<>> templates_;
+    std::vector<std::string> loading_; // templates being built, to catch cycles
+    friend class SceneBuilder;
+};
+
+} // namespace zk

@@ -1,0 +1,144 @@
+#include "engine/core/reflection.hpp"
+
+#include <cxxabi.h>
+
+namespace zk {
+
+const FieldInfo* TypeInfo::find_field(std::string_view field) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const auto& f : t->fields)
+            if (f.name == field) return &f;
+    return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::all_fields() const {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = this; t; t = t->base) chain.insert(chain.begin(), t);
+    std::vector<const FieldInfo*> out;
+    for (const TypeInfo* t : chain)
+        for (const auto& f : t->fields) out.push_back(&f);
+    return out;
+}
+
+bool TypeInfo::is_a(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+const MessageHandler* TypeInfo::find_handler(std::string_view message, std::type_index arg) const {
+    for (const TypeInfo* t = this; t; t = t->base) {
+        auto it = t->messages.find(std::string(message));
+        if (it == t->messages.end()) continue;
+        for (const auto& h : it->second)
+            if (h.arg == arg) return &h;
+    }
+    return nullptr;
+}
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+void TypeRegistry::add(TypeInfo info) {
+    auto owned = std::make_unique<TypeInfo>(std::move(info));
+    by_type_[owned->type] = owned.get();
+    by_name_[owned->name] = std::move(owned);
+    linked_ = false;
+}
+
+void TypeRegistry::link() {
+    if (linked_) return;
+    for (auto& [name, info] : by_name_) {
+        auto it = by_type_.find(info->base_type);
+        info->base = it == by_type_.end() ? nullptr : it->second;
+    }
+    linked_ = true;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) {
+    link();
+    auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index type) {
+    link();
+    auto it = by_type_.find(type);
+    return it == by_type_.end() ? nullptr : it->second;
+}
+
+const TypeInfo& TypeRegistry::of(const Component& c) {
+    if (const TypeInfo* t = find(typeid(c))) return *t;
+    // An unregistered type (a test's own component): describe it by its C++ name.
+    static std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> anonymous;
+    auto& slot = anonymous[typeid(c)];
+    if (!slot) {
+        slot = std::make_unique<TypeInfo>();
+        slot->name = internal::type_label(typeid(c));
+        slot->type = typeid(c);
+    }
+    return *slot;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() {
+    link();
+    std::vector<const TypeInfo*> out;
+    for (auto& [name, info] : by_name_) out.push_back(info.get());
+    return out;
+}
+
+StaticRegistry& StaticRegistry::instance() {
+    static StaticRegistry registry;
+    return registry;
+}
+
+const StaticInfo* StaticRegistry::find(std::string_view name) const {
+    auto it = statics_.find(name);
+    return it == statics_.end() ? nullptr : &it->second;
+}
+
+std::string json_kind(const Json& j) {
+    switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a bool";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    default: return "an unknown value";
+    }
+}
+
+namespace internal {
+
+std::string floats_from_json(const Json& j, float* out, size_t n) {
+    if (!j.is_array() || j.size() != n)
+        return "expected a list of " + std::to_string(n) + " numbers, found " + json_kind(j);
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return "item " + std::to_string(i) + ": expected a number";
+        out[i] = j[i].get<float>();
+    }
+    return {};
+}
+
+Json ref_to_json(const GameObject* go) {
+    if (!go) return nullptr;
+    if (!go->template_name().empty() && !go->engine()) return Json{{"template", go->template_name()}};
+    return go->path();
+}
+
+std::string type_label(const std::type_info& t) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : t.name();
+    std::free(name);
+    if (out.rfind("zk::", 0) == 0) out = out.substr(4);
+    return out;
+}
+
+} // namespace internal
+} // namespace zk

@@ -1,0 +1,417 @@
+#pragma once
+// Reflection of component types: each type registers its name, its fields and its
+// message handlers, so content files create components and set fields by name, the
+// harness reads and writes them, templates copy them, and named messages reach them.
+
+#include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/math/math.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace zk {
+
+using Json = nlohmann::json;
+
+/// Turns a reference written in content (a path or {"template": name}) into an object.
+/// Returns null and fills `error` when it cannot.
+using RefResolver = std::function<GameObject*(const Json& ref, std::string& error)>;
+/// Maps an object of a copied tree to its copy; anything outside the tree maps to itself.
+using RefRemap = std::function<Object*(Object*)>;
+
+/// How a value of type T is written to and read from JSON.
+template <class T, class = void> struct Codec;
+
+struct FieldInfo {
+    std::string name;
+    std::string type_name;
+    std::function<Json(const Component&)> get;
+    /// Empty string on success, else what is wrong with the value.
+    std::function<std::string(Component&, const Json&, const RefResolver&)> set;
+    /// For reference fields: the object referred to (null when none).
+    std::function<Object*(const Component&)> target;
+    /// For fields holding references: points them into a copied tree.
+    std::function<void(Component&, const RefRemap&)> remap;
+    /// Copies the field's value from another component of the same type.
+    std::function<void(Component&, const Component&)> copy;
+};
+
+struct MessageHandler {
+    std::type_index arg;
+    std::function<void(Component&, const void*)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type{typeid(void)};
+    std::type_index base_type{typeid(void)};
+    const TypeInfo* base = nullptr; // filled by the registry
+    std::function<std::unique_ptr<Component>()> create; // empty for abstract types
+    std::function<std::unique_ptr<Component>(const Component&)> clone;
+    std::vector<FieldInfo> fields; // this type's own, in registration order
+    std::unordered_map<std::string, std::vector<MessageHandler>> messages;
+    /// Which frame callbacks the type overrides (Component::Callback bits).
+    unsigned callbacks = ~0u;
+
+    /// Field by name, searched in this type then its bases.
+    const FieldInfo* find_field(std::string_view field) const;
+    /// All fields, bases first.
+    std::vector<const FieldInfo*> all_fields() const;
+    bool is_a(const TypeInfo& other) const;
+    /// The handler of `message` for `arg`, searched from this type down to its bases.
+    const MessageHandler* find_handler(std::string_view message, std::type_index arg) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& instance();
+    void add(TypeInfo info);
+    const TypeInfo* find(std::string_view name);
+    const TypeInfo* find(std::type_index type);
+    /// The registered type of a live component (its most derived registered type).
+    const TypeInfo& of(const Component& c);
+    std::vector<const TypeInfo*> all();
+
+private:
+    void link();
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> by_name_;
+    std::unordered_map<std::type_index, TypeInfo*> by_type_;
+    bool linked_ = false;
+};
+
+/// Run-wide static values readable and writable by name ("TankGame.Money").
+struct StaticInfo {
+    std::string name;
+    std::string type_name;
+    std::function<Json()> get;
+    std::function<std::string(const Json&, const RefResolver&)> set;
+    std::function<Object*()> target;
+};
+
+class StaticRegistry {
+public:
+    static StaticRegistry& instance();
+    void add(StaticInfo info) { statics_[info.name] = std::move(info); }
+    const StaticInfo* find(std::string_view name) const;
+    const std::map<std::string, StaticInfo, std::less<>>& all() const { return statics_; }
+
+private:
+    std::map<std::string, StaticInfo, std::less<>> statics_;
+};
+
+// ---------------------------------------------------------------------------
+// Registration
+
+template <class T> class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class C, class F> TypeBuilder& field(std::string name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.type_name = Codec<F>::name();
+        f.get = [member](const Component& c) {
+            return Codec<F>::to_json(static_cast<const T&>(c).*member);
+        };
+        f.set = [member](Component& c, const Json& j, const RefResolver& r) {
+            return Codec<F>::from_json(j, static_cast<T&>(c).*member, r);
+        };
+        f.copy = [member](Component& dst, const Component& src) {
+            static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+        };
+        if constexpr (Codec<F>::is_ref) {
+            f.target = [member](const Component& c) -> Object* {
+                return Codec<F>::target(static_cast<const T&>(c).*member);
+            };
+        }
+        if constexpr (Codec<F>::has_refs) {
+            f.remap = [member](Component& c, const RefRemap& m) {
+                Codec<F>::remap(static_cast<T&>(c).*member, m);
+            };
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// Handler of a named message with no argument.
+    template <class C> TypeBuilder& message(const std::string& name, void (C::*fn)()) {
+        info_.messages[name].push_back(
+            {typeid(void), [fn](Component& c, const void*) { (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+    /// Handler of a named message carrying one argument of type A.
+    template <class C, class A> TypeBuilder& message(const std::string& name, void (C::*fn)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        info_.messages[name].push_back({typeid(Arg), [fn](Component& c, const void* a) {
+                                            (static_cast<T&>(c).*fn)(*static_cast<const Arg*>(a));
+                                        }});
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+namespace internal {
+/// Frame callbacks T overrides, found from the class that declares each one, so the
+/// frame loop never calls an empty default.
+template <class T> unsigned overridden_callbacks() {
+    unsigned bits = 0;
+    if (!std::is_same_v<decltype(&T::fixed_update), void (Component::*)()>) bits |= Component::kFixedUpdate;
+    if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) bits |= Component::kUpdate;
+    if (!std::is_same_v<decltype(&T::late_update), void (Component::*)()>) bits |= Component::kLateUpdate;
+    if (!std::is_same_v<decltype(&T::on_gui), void (Component::*)()>) bits |= Component::kGui;
+    if (!std::is_same_v<decltype(&T::on_post_render), void (Component::*)()>) bits |= Component::kPostRender;
+    return bits;
+}
+} // namespace internal
+
+template <class T, class Base>
+bool register_type(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    static_assert(std::is_base_of_v<Component, T>);
+    TypeInfo info;
+    info.name = name;
+    info.type = typeid(T);
+    info.base_type = std::is_same_v<T, Base> ? std::type_index(typeid(void)) : typeid(Base);
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        info.create = [] { return std::make_unique<T>(); };
+    if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
+        info.clone = [](const Component& c) {
+            return std::make_unique<T>(static_cast<const T&>(c));
+        };
+    }
+    info.callbacks = internal::overridden_callbacks<T>();
+    TypeBuilder<T> b(info);
+    describe(b);
+    TypeRegistry::instance().add(std::move(info));
+    return true;
+}
+
+template <class T> bool register_static(const std::string& name, T* value) {
+    StaticInfo s;
+    s.name = name;
+    s.type_name = Codec<T>::name();
+    s.get = [value] { return Codec<T>::to_json(*value); };
+    s.set = [value](const Json& j, const RefResolver& r) { return Codec<T>::from_json(j, *value, r); };
+    if constexpr (Codec<T>::is_ref) s.target = [value]() -> Object* { return Codec<T>::target(*value); };
+    StaticRegistry::instance().add(std::move(s));
+    return true;
+}
+
+#define ZK_CAT_(a, b) a##b
+#define ZK_CAT(a, b) ZK_CAT_(a, b)
+
+/// Registers component type `Type` (derived from `Base`) under `Name`; the braces
+/// that follow describe it: `{ t.field("speed", &Type::speed); }`.
+#define ZK_REFLECT_NAMED(Type, Base, Name)                                                         \
+    static void ZK_CAT(zk_describe_, __LINE__)(::zk::TypeBuilder<Type> & t);                      \
+    [[maybe_unused]] static const bool ZK_CAT(zk_registered_, __LINE__) =                          \
+        ::zk::register_type<Type, Base>(Name, &ZK_CAT(zk_describe_, __LINE__));                    \
+    static void ZK_CAT(zk_describe_, __LINE__)([[maybe_unused]] ::zk::TypeBuilder<Type> & t)
+#define ZK_REFLECT(Type, Base) ZK_REFLECT_NAMED(Type, Base, #Type)
+
+/// Registers a run-wide static value under "Class.name".
+#define ZK_STATIC(Name, Pointer)                                                                   \
+    [[maybe_unused]] static const bool ZK_CAT(zk_static_, __LINE__) =                              \
+        ::zk::register_static(Name, Pointer)
+
+// ---------------------------------------------------------------------------
+// Codecs
+
+template <class T> struct CodecBase {
+    static constexpr bool is_ref = false;
+    static constexpr bool has_refs = false;
+};
+
+std::string json_kind(const Json& j);
+
+template <> struct Codec<bool> : CodecBase<bool> {
+    static const char* name() { return "bool"; }
+    static Json to_json(bool v) { return v; }
+    static std::string from_json(const Json& j, bool& v, const RefResolver&) {
+        if (!j.is_boolean()) return "expected a bool, found " + json_kind(j);
+        v = j.get<bool>();
+        return {};
+    }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
+    : CodecBase<T> {
+    static const char* name() { return "int"; }
+    static Json to_json(T v) { return v; }
+    static std::string from_json(const Json& j, T& v, const RefResolver&) {
+        if (j.is_number_integer()) {
+            v = static_cast<T>(j.get<long long>());
+            return {};
+        }
+        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+            v = static_cast<T>(j.get<double>());
+            return {};
+        }
+        return "expected an integer, found " + json_kind(j);
+    }
+};
+
+template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> : CodecBase<T> {
+    static const char* name() { return "float"; }
+    static Json to_json(T v) { return v; }
+    static std::string from_json(const Json& j, T& v, const RefResolver&) {
+        if (!j.is_number()) return "expected a number, found " + json_kind(j);
+        v = j.get<T>();
+        return {};
+    }
+};
+
+template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> : CodecBase<T> {
+    static const char* name() { return "enum"; }
+    static Json to_json(T v) { return static_cast<long long>(v); }
+    static std::string from_json(const Json& j, T& v, const RefResolver&) {
+        if (!j.is_number_integer()) return "expected an integer (enum value), found " + json_kind(j);
+        v = static_cast<T>(j.get<long long>());
+        return {};
+    }
+};
+
+template <> struct Codec<std::string> : CodecBase<std::string> {
+    static const char* name() { return "string"; }
+    static Json to_json(const std::string& v) { return v; }
+    static std::string from_json(const Json& j, std::string& v, const RefResolver&) {
+        if (!j.is_string()) return "expected a string, found " + json_kind(j);
+        v = j.get<std::string>();
+        return {};
+    }
+};
+
+namespace internal {
+std::string floats_from_json(const Json& j, float* out, size_t n);
+}
+
+template <> struct Codec<Vec2> : CodecBase<Vec2> {
+    static const char* name() { return "vec2"; }
+    static Json to_json(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static std::string from_json(const Json& j, Vec2& v, const RefResolver&) {
+        return internal::floats_from_json(j, &v.x, 2);
+    }
+};
+template <> struct Codec<Vec3> : CodecBase<Vec3> {
+    static const char* name() { return "vec3"; }
+    static Json to_json(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static std::string from_json(const Json& j, Vec3& v, const RefResolver&) {
+        return internal::floats_from_json(j, &v.x, 3);
+    }
+};
+template <> struct Codec<Vec4> : CodecBase<Vec4> {
+    static const char* name() { return "vec4"; }
+    static Json to_json(const Vec4& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static std::string from_json(const Json& j, Vec4& v, const RefResolver&) {
+        return internal::floats_from_json(j, &v.x, 4);
+    }
+};
+template <> struct Codec<Color> : CodecBase<Color> {
+    static const char* name() { return "color"; }
+    static Json to_json(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static std::string from_json(const Json& j, Color& c, const RefResolver&) {
+        float v[4] = {1, 1, 1, 1};
+        if (j.is_array() && j.size() == 3) {
+            if (auto e = internal::floats_from_json(j, v, 3); !e.empty()) return e;
+        } else if (auto e = internal::floats_from_json(j, v, 4); !e.empty()) {
+            return e;
+        }
+        c = {v[0], v[1], v[2], v[3]};
+        return {};
+    }
+};
+/// Rotations are written as Euler angles [x, y, z]; [x, y, z, w] is read as a quaternion.
+template <> struct Codec<Quat> : CodecBase<Quat> {
+    static const char* name() { return "rotation"; }
+    static Json to_json(const Quat& q) { return Codec<Vec3>::to_json(to_euler(q)); }
+    static std::string from_json(const Json& j, Quat& q, const RefResolver&) {
+        float v[4];
+        if (j.is_array() && j.size() == 4) {
+            if (auto e = internal::floats_from_json(j, v, 4); !e.empty()) return e;
+            q = glm::normalize(Quat(v[3], v[0], v[1], v[2]));
+            return {};
+        }
+        if (auto e = internal::floats_from_json(j, v, 3); !e.empty()) return e;
+        q = euler(v[0], v[1], v[2]);
+        return {};
+    }
+};
+
+namespace internal {
+/// How a reference is written back: the object's path, {"template": name}, or null.
+Json ref_to_json(const GameObject* go);
+/// The component of type T on `go` (or the object or its transform).
+template <class T> T* pick(GameObject* go) {
+    if constexpr (std::is_same_v<T, GameObject>) return go;
+    else if constexpr (std::is_same_v<T, Transform>) return &go->transform();
+    else return go->get_component<T>();
+}
+template <class T> GameObject* owner_of(T* t) {
+    if (!t) return nullptr;
+    if constexpr (std::is_same_v<T, GameObject>) return t;
+    else return &t->game_object();
+}
+std::string type_label(const std::type_info& t);
+} // namespace internal
+
+template <class T> struct Codec<Ref<T>> {
+    static constexpr bool is_ref = true;
+    static constexpr bool has_refs = true;
+    static const char* name() { return "reference"; }
+    static Json to_json(const Ref<T>& r) { return internal::ref_to_json(internal::owner_of(r.get())); }
+    static std::string from_json(const Json& j, Ref<T>& r, const RefResolver& resolve) {
+        if (j.is_null()) {
+            r = nullptr;
+            return {};
+        }
+        if (!resolve) return "references cannot be set here";
+        std::string error;
+        GameObject* go = resolve(j, error);
+        if (!go) return error;
+        T* t = internal::pick<T>(go);
+        if (!t) return "object '" + go->path() + "' has no " + internal::type_label(typeid(T));
+        r = t;
+        return {};
+    }
+    static Object* target(const Ref<T>& r) { return r.get(); }
+    static void remap(Ref<T>& r, const RefRemap& m) {
+        if (T* t = r.get()) r = static_cast<T*>(m(t));
+    }
+};
+
+template <class T> struct Codec<std::vector<T>> {
+    static constexpr bool is_ref = false;
+    static constexpr bool has_refs = Codec<T>::has_refs;
+    static const char* name() { return "list"; }
+    static Json to_json(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (const auto& e : v) a.push_back(Codec<T>::to_json(e));
+        return a;
+    }
+    static std::string from_json(const Json& j, std::vector<T>& v, const RefResolver& r) {
+        if (!j.is_array()) return "expected a list, found " + json_kind(j);
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i)
+            if (auto e = Codec<T>::from_json(j[i], out[i], r); !e.empty())
+                return "item " + std::to_string(i) + ": " + e;
+        v = std::move(out);
+        return {};
+    }
+    static void remap(std::vector<T>& v, const RefRemap& m) {
+        if constexpr (Codec<T>::has_refs)
+            for (auto& e : v) Codec<T>::remap(e, m);
+    }
+};
+
+} // namespace zk

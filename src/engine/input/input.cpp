@@ -1,0 +1,106 @@
+#include "engine/input/input.hpp"
+
+#include <algorithm>
+
+namespace zk {
+
+const std::vector<std::string>& Input::key_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (char c = 'A'; c <= 'Z'; ++c) n.emplace_back(1, c);
+        for (char c = '0'; c <= '9'; ++c) {
+            n.push_back(std::string("Alpha") + c);
+            n.push_back(std::string("Keypad") + c);
+        }
+        for (int i = 1; i <= 12; ++i) n.push_back("F" + std::to_string(i));
+        for (int i = 0; i <= 6; ++i) n.push_back("Mouse" + std::to_string(i));
+        for (const char* k :
+             {"Space", "Escape", "Return", "Tab", "Backspace", "Delete", "Insert", "Home", "End",
+              "PageUp", "PageDown", "UpArrow", "DownArrow", "LeftArrow", "RightArrow", "LeftShift",
+              "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "Comma",
+              "Period", "Slash", "Minus", "Equals", "KeypadEnter", "CapsLock"})
+            n.emplace_back(k);
+        std::sort(n.begin(), n.end());
+        return n;
+    }();
+    return names;
+}
+
+bool Input::is_key_name(std::string_view name) {
+    const auto& n = key_names();
+    return std::binary_search(n.begin(), n.end(), name);
+}
+
+void Input::set_key(const std::string& key, bool held) {
+    if (held)
+        next_held_.insert(key);
+    else
+        next_held_.erase(key);
+}
+
+void Input::set_mouse_button(int button, bool held) { set_key("Mouse" + std::to_string(button), held); }
+
+void Input::set_axis(const std::string& axis, float value) { next_axes_[axis] = value; }
+
+void Input::clear() {
+    next_held_.clear();
+    next_axes_.clear();
+    next_touches_.clear();
+}
+
+void Input::begin_frame() {
+    down_.clear();
+    up_.clear();
+    for (const auto& k : next_held_)
+        if (!held_.count(k)) down_.insert(k);
+    for (const auto& k : held_)
+        if (!next_held_.count(k)) up_.insert(k);
+    held_ = next_held_;
+    axes_ = std::move(next_axes_);
+    next_axes_.clear();
+    touches_ = next_touches_;
+    // A touch that began or moved is stationary next frame unless the source says
+    // otherwise; an ended touch is gone.
+    std::vector<Touch> carried;
+    for (Touch t : next_touches_) {
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+        t.phase = TouchPhase::Stationary;
+        t.delta_position = Vec2(0);
+        carried.push_back(t);
+    }
+    next_touches_ = std::move(carried);
+    if (!multi_touch_enabled && touches_.size() > 1) touches_.resize(1);
+}
+
+bool Input::get_key(std::string_view key) const { return held_.count(key) > 0; }
+bool Input::get_key_down(std::string_view key) const { return down_.count(key) > 0; }
+bool Input::get_key_up(std::string_view key) const { return up_.count(key) > 0; }
+
+bool Input::get_mouse_button(int button) const { return get_key("Mouse" + std::to_string(button)); }
+bool Input::get_mouse_button_down(int button) const {
+    return get_key_down("Mouse" + std::to_string(button));
+}
+bool Input::get_mouse_button_up(int button) const {
+    return get_key_up("Mouse" + std::to_string(button));
+}
+
+float Input::get_axis(std::string_view axis) const {
+    if (axis == "Horizontal") {
+        float v = 0;
+        if (get_key("D") || get_key("RightArrow")) v += 1;
+        if (get_key("A") || get_key("LeftArrow")) v -= 1;
+        if (auto it = axes_.find(axis); it != axes_.end()) v += it->second;
+        return clamp(v, -1.0f, 1.0f);
+    }
+    if (axis == "Vertical") {
+        float v = 0;
+        if (get_key("W") || get_key("UpArrow")) v += 1;
+        if (get_key("S") || get_key("DownArrow")) v -= 1;
+        if (auto it = axes_.find(axis); it != axes_.end()) v += it->second;
+        return clamp(v, -1.0f, 1.0f);
+    }
+    auto it = axes_.find(axis);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+} // namespace zk

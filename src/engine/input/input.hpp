@@ -1,0 +1,76 @@
+#pragma once
+// Input state for one frame. A device (the window) or a script feeds it the same
+// way: set what is held and the axes' values, then begin_frame() works out what
+// went down and up this frame.
+
+#include "engine/math/math.hpp"
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zk {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int finger_id = 0;
+    /// Pixels from the bottom left.
+    Vec2 position{0};
+    /// Movement since the last frame, in pixels.
+    Vec2 delta_position{0};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    /// Whether `name` is a key name the engine knows ("W", "Space", "Escape", "UpArrow",
+    /// "Alpha1", "Mouse0", ...).
+    static bool is_key_name(std::string_view name);
+    /// Every key name the engine knows.
+    static const std::vector<std::string>& key_names();
+
+    // --- what a source sets, between frames
+    void set_key(const std::string& key, bool held);
+    void set_mouse_button(int button, bool held);
+    /// An axis value for the coming frame only ("Mouse X", "Mouse ScrollWheel", ...).
+    void set_axis(const std::string& axis, float value);
+    void set_mouse_position(const Vec2& p) { mouse_position_ = p; }
+    void set_touches(std::vector<Touch> touches) { next_touches_ = std::move(touches); }
+    /// Releases everything held (focus lost, scene tests).
+    void clear();
+
+    /// Turns the source's state into this frame's state.
+    void begin_frame();
+
+    // --- what components read
+    bool get_key(std::string_view key) const;
+    bool get_key_down(std::string_view key) const;
+    bool get_key_up(std::string_view key) const;
+    bool any_key() const { return !held_.empty(); }
+    bool any_key_down() const { return !down_.empty(); }
+    bool get_mouse_button(int button) const;
+    bool get_mouse_button_down(int button) const;
+    bool get_mouse_button_up(int button) const;
+    /// Axis value this frame; "Horizontal" and "Vertical" come from A/D, W/S and the arrows.
+    float get_axis(std::string_view axis) const;
+    Vec2 mouse_position() const { return mouse_position_; }
+    const std::vector<Touch>& touches() const { return touches_; }
+    int touch_count() const { return static_cast<int>(touches_.size()); }
+    const Touch& get_touch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+
+    bool multi_touch_enabled = true;
+    /// Cursor state the window applies (locked to the window centre and hidden).
+    bool cursor_locked = false;
+    bool cursor_visible = true;
+
+private:
+    std::set<std::string, std::less<>> next_held_, held_, down_, up_;
+    std::map<std::string, float, std::less<>> next_axes_, axes_;
+    std::vector<Touch> next_touches_, touches_;
+    Vec2 mouse_position_{0};
+};
+
+} // namespace zk
