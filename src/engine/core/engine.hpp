@@ -205,9 +205,9 @@ private:
     Engine* previous_ = nullptr;
 };
 
-/// Shorthands for the running engine's clock, input and random generator.
+/// Shorthands for the running engine's clock, input and random generator (rng: random() is taken by POSIX).
 inline Time& time() { return Engine::current().time; }
 inline Input& input() { return Engine::current().input; }
-inline Random& random() { return Engine::current().random; }
+inline Random& rng() { return Engine::current().random; }
 
 } // namespace zk

@@ -132,11 +132,13 @@ Json ref_to_json(const GameObject* go) {
 }
 
 std::string type_label(const std::type_info& t) {
+    if (const TypeInfo* info = TypeRegistry::instance().find(std::type_index(t))) return info->name;
     int status = 0;
     char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
     std::string out = status == 0 && name ? name : t.name();
     std::free(name);
-    if (out.rfind("zk::", 0) == 0) out = out.substr(4);
+    for (const char* prefix : {"zk::", "(anonymous namespace)::"})
+        if (out.rfind(prefix, 0) == 0) out = out.substr(std::string(prefix).size());
     return out;
 }
 
