@@ -50,7 +50,7 @@ private:
     bool open();
     bool fail(const std::string& what);
     bool fail_sqlite(const std::string& what);
-    bool run(sqlite3_stmt* stmt, std::string_view key, const int* value, const char* what);
+    bool run(sqlite3_stmt* stmt, const std::string_view* key_or_null, const int* value, const char* what);
 
     std::filesystem::path file_;
     std::string error_;

@@ -1,0 +1,216 @@
+#include "engine/store/profile_store.hpp"
+
+#include "engine/core/log.hpp"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace zk {
+
+namespace {
+
+/// Marks a database as ours ("ZKPF"), so a foreign SQLite file is never taken for a store.
+constexpr int kApplicationId = 0x5A4B5046;
+constexpr const char* kTable = "profile";
+
+bool is_absolute_path(const char* p) { return p && p[0] == '/'; }
+
+/// A statement prepared for the duration of one call.
+struct Statement {
+    sqlite3_stmt* s = nullptr;
+    ~Statement() { sqlite3_finalize(s); }
+};
+
+} // namespace
+
+std::filesystem::path profile_path_from(const char* override_path, const char* xdg_data_home, const char* home) {
+    if (override_path && *override_path) return override_path;
+    // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
+    if (is_absolute_path(xdg_data_home)) return std::filesystem::path(xdg_data_home) / "zolvek" / "profile.sqlite";
+    if (home && *home) return std::filesystem::path(home) / ".local" / "share" / "zolvek" / "profile.sqlite";
+    return {};
+}
+
+std::filesystem::path default_profile_path() {
+    return profile_path_from(std::getenv("ZOLVEK_PROFILE"), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+}
+
+ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) {
+    if (!open()) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+ProfileStore::~ProfileStore() {
+    for (sqlite3_stmt* s : {get_, set_, remove_, clear_}) sqlite3_finalize(s);
+    sqlite3_close_v2(db_);
+}
+
+bool ProfileStore::fail(const std::string& what) {
+    std::string message = "profile store " + file_.string() + ": " + what;
+    // A broken store fails every call the same way; the log says so once.
+    if (message != error_) log_error(message);
+    error_ = std::move(message);
+    return false;
+}
+
+bool ProfileStore::fail_sqlite(const std::string& what) {
+    return fail(what + " (" + (db_ ? sqlite3_errmsg(db_) : "no database") + ")");
+}
+
+bool ProfileStore::open() {
+    namespace fs = std::filesystem;
+    if (file_.empty()) return fail("no location: set ZOLVEK_PROFILE, XDG_DATA_HOME or HOME");
+    const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) return fail("cannot create the folder " + dir.string() + ": " + ec.message());
+    }
+    if (fs::exists(file_, ec) && !fs::is_regular_file(file_, ec)) return fail("is not a regular file");
+    // The write-ahead log and its index live beside the file, so the folder must be writable
+    // even to read a store; saying so beats SQLite's "unable to open database file".
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return fail("the folder " + dir.string() + " is not writable (the store keeps its log files there)");
+
+    if (sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return fail_sqlite("cannot open the file");
+    if (sqlite3_db_readonly(db_, "main") == 1) return fail("the file is read-only");
+    sqlite3_busy_timeout(db_, 2000);
+
+    // Look before writing anything: these reads fail on a file that is not a database and
+    // leave it untouched.
+    int app_id = 0;
+    std::vector<std::string> tables;
+    {
+        Statement st;
+        if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st.s, nullptr) != SQLITE_OK ||
+            sqlite3_step(st.s) != SQLITE_ROW)
+            return fail_sqlite("is not a profile store");
+        app_id = sqlite3_column_int(st.s, 0);
+    }
+    {
+        Statement st;
+        if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st.s, nullptr) !=
+            SQLITE_OK)
+            return fail_sqlite("is not a profile store");
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
+        if (rc != SQLITE_DONE) return fail_sqlite("is not a profile store");
+    }
+    const bool fresh = app_id == 0 && tables.empty();
+    if (!fresh) {
+        if (app_id != kApplicationId)
+            return fail("is an SQLite database of another program, not a profile store; it was left as it is");
+        std::vector<std::string> columns;
+        Statement st;
+        if (sqlite3_prepare_v2(db_, "PRAGMA table_info(profile)", -1, &st.s, nullptr) != SQLITE_OK)
+            return fail_sqlite("cannot read the store's table");
+        while (sqlite3_step(st.s) == SQLITE_ROW)
+            columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)));
+        if (columns != std::vector<std::string>{"key", "value"})
+            return fail("has no table 'profile' (key, value); it was left as it is");
+    }
+
+    // WAL with synchronous=NORMAL: a commit is written to the log before the call returns
+    // (safe against a killed process); only a power loss can take the last commits.
+    {
+        Statement st;
+        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode = WAL", -1, &st.s, nullptr) != SQLITE_OK ||
+            sqlite3_step(st.s) != SQLITE_ROW)
+            return fail_sqlite("cannot switch to a write-ahead log");
+        const std::string mode = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+        if (mode != "wal") return fail("cannot switch to a write-ahead log (journal mode stays '" + mode + "')");
+    }
+    if (sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail_sqlite("cannot set the synchronous mode");
+    if (fresh) {
+        const std::string create = "BEGIN IMMEDIATE;"
+                                   "CREATE TABLE IF NOT EXISTS " + std::string(kTable) +
+                                   " (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
+                                   "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
+                                   "COMMIT;";
+        if (sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            fail_sqlite("cannot create the store's table");
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+
+    const auto prepare = [this](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
+    };
+    if (!prepare("SELECT value FROM profile WHERE key = ?1", &get_) ||
+        !prepare("INSERT INTO profile (key, value) VALUES (?1, ?2) "
+                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                 &set_) ||
+        !prepare("DELETE FROM profile WHERE key = ?1", &remove_) || !prepare("DELETE FROM profile", &clear_))
+        return fail_sqlite("cannot prepare the store's statements");
+    return true;
+}
+
+bool ProfileStore::run(sqlite3_stmt* stmt, const std::string_view* key_or_null, const int* value, const char* what) {
+    const bool keyed = key_or_null != nullptr;
+    const std::string_view key = keyed ? *key_or_null : std::string_view();
+    const auto action = [&] { return std::string("cannot ") + what + (keyed ? " '" + std::string(key) + "'" : ""); };
+    if (!db_) return fail(action() + ": the store is not open");
+    if (keyed) sqlite3_bind_text(stmt, 1, key.data() ? key.data() : "", static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) sqlite3_bind_int(stmt, 2, *value);
+    const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    if (!ok) fail_sqlite(action());
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return ok;
+}
+
+int ProfileStore::get(std::string_view key) {
+    if (!db_) return 0;
+    sqlite3_bind_text(get_, 1, key.data() ? key.data() : "", static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(get_);
+    long long v = 0;
+    if (rc == SQLITE_ROW) v = sqlite3_column_int64(get_, 0);
+    else if (rc != SQLITE_DONE) fail_sqlite("cannot read '" + std::string(key) + "'");
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    // Values are 32-bit; a wider number written by another program is clamped, not wrapped.
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool ProfileStore::has(std::string_view key) {
+    if (!db_) return false;
+    sqlite3_bind_text(get_, 1, key.data() ? key.data() : "", static_cast<int>(key.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(get_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail_sqlite("cannot read '" + std::string(key) + "'");
+    sqlite3_reset(get_);
+    sqlite3_clear_bindings(get_);
+    return rc == SQLITE_ROW;
+}
+
+bool ProfileStore::set(std::string_view key, int value) { return run(set_, &key, &value, "write"); }
+
+bool ProfileStore::remove(std::string_view key) { return run(remove_, &key, nullptr, "delete"); }
+
+bool ProfileStore::clear() { return run(clear_, nullptr, nullptr, "delete every key"); }
+
+ProfileStore& StoreSubsystem::store() {
+    if (!store_) store_ = std::make_unique<ProfileStore>(default_profile_path());
+    return *store_;
+}
+
+ProfileStore& StoreSubsystem::open(std::filesystem::path file) {
+    store_.reset();
+    store_ = std::make_unique<ProfileStore>(std::move(file));
+    return *store_;
+}
+
+ProfileStore& profile_store() { return Engine::current().subsystem<StoreSubsystem>().store(); }
+
+} // namespace zk
