@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -411,6 +412,109 @@ template <class T> struct Codec<std::vector<T>> {
     static void remap(std::vector<T>& v, const RefRemap& m) {
         if constexpr (Codec<T>::has_refs)
             for (auto& e : v) Codec<T>::remap(e, m);
+    }
+};
+
+} // namespace zk
+
+// ---------------------------------------------------------------------------
+// Records: plain structs whose fields content sets by name, written as JSON objects.
+//
+//     struct VAconfig {
+//         Curve acceleration, brake;
+//         static void describe(zk::RecordBuilder<VAconfig>& r) {
+//             r.field("acceleration", &VAconfig::acceleration).field("brake", &VAconfig::brake);
+//         }
+//     };
+//
+// A key missing from the JSON keeps the field's default; an unknown key is an error.
+
+namespace zk {
+
+template <class T> class RecordBuilder {
+public:
+    struct Field {
+        std::string name;
+        std::function<Json(const T&)> get;
+        std::function<std::string(const Json&, T&, const RefResolver&)> set;
+        std::function<void(T&, const RefRemap&)> remap;
+    };
+    template <class F> RecordBuilder& field(std::string name, F T::*member) {
+        Field f;
+        f.name = std::move(name);
+        f.get = [member](const T& t) { return Codec<F>::to_json(t.*member); };
+        f.set = [member](const Json& j, T& t, const RefResolver& r) { return Codec<F>::from_json(j, t.*member, r); };
+        if constexpr (Codec<F>::has_refs)
+            f.remap = [member](T& t, const RefRemap& m) { Codec<F>::remap(t.*member, m); };
+        fields_.push_back(std::move(f));
+        return *this;
+    }
+    const std::vector<Field>& fields() const { return fields_; }
+
+private:
+    std::vector<Field> fields_;
+};
+
+template <class T> concept Record = requires(RecordBuilder<T>& b) { T::describe(b); };
+
+template <Record T> struct Codec<T> {
+    static constexpr bool is_ref = false;
+    static constexpr bool has_refs = true; // conservatively: a record may hold references
+    static const char* name() { return "record"; }
+    static const RecordBuilder<T>& info() {
+        static const RecordBuilder<T> b = [] {
+            RecordBuilder<T> r;
+            T::describe(r);
+            return r;
+        }();
+        return b;
+    }
+    static Json to_json(const T& v) {
+        Json j = Json::object();
+        for (const auto& f : info().fields()) j[f.name] = f.get(v);
+        return j;
+    }
+    static std::string from_json(const Json& j, T& v, const RefResolver& r) {
+        if (!j.is_object()) return "expected an object, found " + json_kind(j);
+        T out = v;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const auto& fs = info().fields();
+            auto f = std::find_if(fs.begin(), fs.end(), [&](const auto& x) { return x.name == it.key(); });
+            if (f == fs.end()) return "unknown field '" + it.key() + "'";
+            if (auto e = f->set(*it, out, r); !e.empty()) return it.key() + ": " + e;
+        }
+        v = std::move(out);
+        return {};
+    }
+    static void remap(T& v, const RefRemap& m) {
+        for (const auto& f : info().fields())
+            if (f.remap) f.remap(v, m);
+    }
+};
+
+} // namespace zk
+
+#include "engine/math/curve.hpp"
+
+namespace zk {
+
+template <> struct Codec<Curve> : CodecBase<Curve> {
+    static const char* name() { return "curve"; }
+    static Json to_json(const Curve& c) {
+        Json a = Json::array();
+        for (const auto& k : c.keys()) a.push_back(Json::array({k.time, k.value}));
+        return a;
+    }
+    static std::string from_json(const Json& j, Curve& c, const RefResolver&) {
+        if (!j.is_array()) return "expected a list of [time, value] keys, found " + json_kind(j);
+        std::vector<CurveKey> keys;
+        for (size_t i = 0; i < j.size(); ++i) {
+            float kv[2];
+            if (auto e = internal::floats_from_json(j[i], kv, 2); !e.empty()) return "key " + std::to_string(i) + ": " + e;
+            keys.push_back({kv[0], kv[1]});
+        }
+        c.set_keys(std::move(keys));
+        return {};
     }
 };
 
