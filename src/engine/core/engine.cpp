@@ -447,7 +447,10 @@ void Engine::run_gui() {
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
-        if (c && c->started_ && (c->callbacks_ & Component::kGui)) call(*c, "on_gui", [c] { c->on_gui(); });
+        if (c && c->started_ && (c->callbacks_ & Component::kGui)) {
+            for (Subsystem* s : subsystem_order_) s->before_gui_call(*this, *c);
+            call(*c, "on_gui", [c] { c->on_gui(); });
+        }
     }
     for (Subsystem* s : subsystem_order_) s->gui_end(*this);
 }
@@ -462,6 +465,7 @@ void Engine::tick(float real_dt) {
 
     run_fixed_steps();
     run_starts();
+    for (Subsystem* s : subsystem_order_) s->before_update(*this);
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && (c->callbacks_ & Component::kUpdate)) call(*c, "update", [c] { c->update(); });

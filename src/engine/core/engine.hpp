@@ -32,6 +32,9 @@ public:
     virtual ~Subsystem() = default;
     /// After the fixed-step callbacks of each fixed step (the physics step goes here).
     virtual void fixed_step(Engine&) {}
+    /// After the start callbacks, before the every-frame callbacks (UI pointer events go
+    /// here, so a click's handlers run in the frame of the click).
+    virtual void before_update(Engine&) {}
     /// After a scene's objects have woken, with the scene file's "settings".
     virtual void scene_loaded(Engine&, const nlohmann::json& /*settings*/) {}
     /// Before a scene's objects are destroyed by a load.
@@ -39,6 +42,8 @@ public:
     /// Rendering step of the frame, before the drawing pass.
     virtual void render(Engine&) {}
     virtual void gui_begin(Engine&) {}
+    /// Just before one component's on_gui (immediate-mode state starts afresh for each).
+    virtual void before_gui_call(Engine&, Component&) {}
     virtual void gui_end(Engine&) {}
     /// Very end of the frame, after destroys and a scene load.
     virtual void frame_end(Engine&) {}

@@ -37,6 +37,9 @@ public:
     void set_mouse_button(int button, bool held);
     /// An axis value for the coming frame only ("Mouse X", "Mouse ScrollWheel", ...).
     void set_axis(const std::string& axis, float value);
+    /// An axis value for the current frame, from a source that runs inside the frame
+    /// (the on-screen touch pad).
+    void set_axis_now(const std::string& axis, float value) { axes_[axis] = value; }
     void set_mouse_position(const Vec2& p) { mouse_position_ = p; }
     void set_touches(std::vector<Touch> touches) { next_touches_ = std::move(touches); }
     /// Releases everything held (focus lost, scene tests).
