@@ -14,6 +14,13 @@ void NavGeometry::clear() {
     areas.clear();
 }
 
+void NavGeometry::append(const NavGeometry& other) {
+    const int base = static_cast<int>(vertices.size());
+    vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
+    for (int i : other.indices) indices.push_back(base + i);
+    areas.insert(areas.end(), other.areas.begin(), other.areas.end());
+}
+
 void NavGeometry::add_triangle(const Vec3& a, const Vec3& b, const Vec3& c, uint8_t area) {
     const int base = static_cast<int>(vertices.size());
     vertices.push_back(a);

@@ -31,6 +31,8 @@ struct NavGeometry {
     bool empty() const { return areas.empty(); }
     void clear();
 
+    /// Adds all triangles of another geometry.
+    void append(const NavGeometry& other);
     void add_triangle(const Vec3& a, const Vec3& b, const Vec3& c, uint8_t area = kAreaWalkable);
     /// A mesh given in local space, placed by position, rotation and scale.
     void add_mesh(const std::vector<Vec3>& local_vertices, const std::vector<int>& local_indices,
