@@ -82,8 +82,8 @@ public:
 
     DeviceInfo info;             // read from the machine when created; tests may change it
     GraphicsDeviceInfo graphics; // the renderer fills it
-    int screen_width = 1920;     // the window sets these; a phone-like landscape headless
-    int screen_height = 1080;
+    int screen_width = 1280;     // the window sets these (zk::Screen holds the same size);
+    int screen_height = 720;     // headless, zk::Screen's default
 
     /// Opens `url` in the browser without waiting. Headless engines only record and log
     /// it (no browser is started). False when the URL is refused or the program cannot start.
