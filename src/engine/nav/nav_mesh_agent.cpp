@@ -66,13 +66,15 @@ Navigation* NavMeshAgent::navigation() {
 }
 
 void NavMeshAgent::on_enable() {
-    // Made now, so that a scene holding agents has its mesh built when it loads.
-    navigation();
+    // Counted now, so that a scene holding agents has its mesh built when it loads.
+    if (Navigation* nav = navigation()) nav->agent_enabled(+1);
     generation_ = 0;
     is_on_nav_mesh = false;
 }
 
 void NavMeshAgent::on_disable() {
+    if (Engine* e = engine())
+        if (auto* nav = e->find_subsystem<Navigation>()) nav->agent_enabled(-1);
     clear_path();
     is_on_nav_mesh = false;
     velocity = desired_velocity = Vec3(0);
@@ -82,6 +84,7 @@ void NavMeshAgent::clear_path() {
     has_path = path_partial = false;
     remaining_distance = 0;
     end_in_sight_ = false;
+    planned_end_poly_ = 0;
     steering_target = next_position;
     if (corridor_ && corridor_->getFirstPoly()) corridor_->reset(corridor_->getFirstPoly(), &next_position.x);
 }
@@ -111,7 +114,11 @@ void NavMeshAgent::sync() {
     Navigation* nav = navigation();
     dtNavMeshQuery* q = nav ? nav->query() : nullptr;
     if (!q) {
-        if (is_on_nav_mesh) on_disable();
+        if (is_on_nav_mesh) {
+            clear_path();
+            is_on_nav_mesh = false;
+            velocity = desired_velocity = Vec3(0);
+        }
         if (nav) generation_ = nav->generation();
         return;
     }
@@ -159,8 +166,14 @@ bool NavMeshAgent::plan(const Vec3& target) {
         clear_path();
         return false;
     }
-    // Same end polygon as the path we follow: move the end point only (callers often
-    // ask for a path every frame).
+    // Callers often ask for the same destination every frame: keep the path.
+    if (has_path && eref == planned_end_poly_ && distance(end, planned_end_) < kArrived) {
+        destination = requested_ = to_vec(corridor_->getTarget());
+        return true;
+    }
+    planned_end_poly_ = eref;
+    planned_end_ = end;
+    // Same end polygon as the path we follow: move the end point only.
     if (has_path && !path_partial && corridor_->getLastPoly() == eref) {
         corridor_->moveTargetPosition(&end.x, q, &nav->filter());
         if (distance(flat(to_vec(corridor_->getTarget())), flat(end)) < kArrived) {

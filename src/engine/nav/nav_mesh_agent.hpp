@@ -78,6 +78,8 @@ private:
     Vec3 written_position_{0}; // where the agent last put its object
     Vec3 requested_{0};        // the destination last planned for
     bool end_in_sight_ = false;
+    dtPolyRef planned_end_poly_ = 0; // where the last request landed on the mesh
+    Vec3 planned_end_{0};
 };
 
 } // namespace zk

@@ -260,7 +260,9 @@ void Navigation::scene_unloading(Engine&) {
     dirty_ = true;
 }
 
-void Navigation::frame_end(Engine&) { ensure_built(); }
+void Navigation::frame_end(Engine&) {
+    if (agents_ > 0) ensure_built();
+}
 
 void Navigation::set_settings(const NavBuildSettings& settings) {
     settings_from_file_ = false;

@@ -100,6 +100,9 @@ public:
     dtPolyRef nearest_poly(const Vec3& position, const Vec3& half_extents, Vec3* nearest = nullptr);
     /// Box searched around points given to queries.
     Vec3 search_extents() const;
+    /// Agents count themselves in and out; the mesh is built at a scene's load only
+    /// when some agent runs (queries build it on demand at any time).
+    void agent_enabled(int change) { agents_ += change; }
     /// Longest corridor, in polygons, a path query returns.
     static constexpr int kMaxPathPolys = 1024;
 
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<dtQueryFilter> filter_;
     bool dirty_ = true;
     bool settings_from_file_ = false;
+    int agents_ = 0;
     unsigned generation_ = 0;
 };
 

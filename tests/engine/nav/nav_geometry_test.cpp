@@ -150,4 +150,29 @@ TEST(Navigation, SamplesAndRaycastsOnTheMesh) {
     EXPECT_FALSE(nav.raycast(Vec3(-6, 0, 5), Vec3(6, 0, 5), hit));
 }
 
+// Tiles are built on worker threads; the mesh and its paths must not depend on that.
+TEST(Navigation, RebuildGivesTheSamePaths) {
+    test::TempContent content;
+    Engine engine(EngineConfig{content.dir(), 1, true});
+    auto& nav = engine.subsystem<Navigation>();
+    NavBuildSettings small_tiles = nav.settings();
+    small_tiles.tile_size = 32; // many tiles on a small map
+    nav.set_settings(small_tiles);
+    NavGeometry g;
+    g.add_box(Vec3(0, -0.5f, 0), Vec3(40, 0.5f, 40));
+    for (int i = 0; i < 6; ++i) g.add_box(Vec3(-25 + 10 * i, 1.5f, (i % 2 ? 8 : -8)), Vec3(2, 1.5f, 20));
+    std::vector<std::vector<Vec3>> runs;
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_TRUE(nav.build(g));
+        EXPECT_GT(nav.stats().tiles, 16);
+        NavPath path;
+        ASSERT_TRUE(nav.calculate_path(Vec3(-35, 0, 0), Vec3(35, 0, 0), path));
+        EXPECT_EQ(path.status, NavPathStatus::Complete);
+        runs.push_back(path.corners);
+    }
+    EXPECT_GT(runs[0].size(), 6u); // it weaves between the walls
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[0], runs[2]);
+}
+
 } // namespace

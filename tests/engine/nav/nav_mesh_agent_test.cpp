@@ -138,7 +138,10 @@ TEST_F(AgentTest, NoWalkableGroundMeansNoPathAndOneLogLine) {
     // A 60 degree ramp: steeper than the default 40 degree limit.
     steep.add_mesh({{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}}, {0, 1, 2, 0, 2, 3}, Vec3(0),
                    euler(60, 0, 0));
-    std::vector<Case> cases = {{"nothing", NavGeometry{}}, {"too steep", steep}};
+    NavGeometry blocked;
+    // Solid ground that no one may walk on.
+    blocked.add_box(Vec3(0, -0.5f, 0), Vec3(30, 0.5f, 30), identity_quat(), NavGeometry::kAreaBlocked);
+    std::vector<Case> cases = {{"nothing", NavGeometry{}}, {"too steep", steep}, {"blocked", blocked}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         world = c.geometry;
@@ -183,6 +186,35 @@ TEST_F(AgentTest, FollowsItsObjectWhenMovedAndStillReachesTheGoal) {
     }));
     EXPECT_GT(widest, 8); // went round the near end
     EXPECT_LT(distance(flat(agent.transform().position()), flat(goal)), 0.05f);
+}
+
+// The AI asks for its goal every frame, and a chased tank's goal moves every frame.
+TEST_F(AgentTest, GoalAskedForEveryFrameIsReached) {
+    world = ground_with({{Vec3(0, 1.5f, 0), Vec3(1, 1.5f, 8)}});
+    struct Case {
+        const char* name;
+        Vec3 drift; // metres per second
+    };
+    for (const Case& c : {Case{"still", Vec3(0)}, Case{"sliding", Vec3(0, 0, 1)}}) {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent& agent = make_agent(Vec3(-10, 0, 0));
+        agent.speed = 5;
+        agent.stopping_distance = 2;
+        engine.tick(kDt);
+        Vec3 goal(10, 0.7f, -4); // a tank's centre, above the ground
+        bool always_found = true;
+        run_until(12, [] { return false; }, [&] {
+            goal += c.drift * kDt;
+            always_found = agent.set_destination(goal) && always_found;
+        });
+        EXPECT_TRUE(always_found);
+        // Still goal: stopped at the stopping distance. Sliding goal: trailing just beyond it.
+        EXPECT_NEAR(distance(flat(agent.transform().position()), flat(goal)), 2, 0.15f);
+        EXPECT_NEAR(length(agent.velocity), length(c.drift), 0.05f);
+        EXPECT_TRUE(agent.has_path);
+        engine.destroy(agent.game_object());
+        engine.tick(kDt);
+    }
 }
 
 TEST_F(AgentTest, TurnsAtItsAngularSpeed) {
