@@ -1,0 +1,194 @@
+#include "engine/ui/rect_transform.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/reflection.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/ui/ui_system.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+
+namespace zk {
+
+ZK_REFLECT_NAMED(RectTransform, Component, "RectTransform") {
+    t.field("anchor_min", &RectTransform::anchor_min).field("anchor_max", &RectTransform::anchor_max);
+    t.field("pivot", &RectTransform::pivot).field("anchored_position", &RectTransform::anchored_position);
+    t.field("size_delta", &RectTransform::size_delta);
+}
+
+ZK_REFLECT_NAMED(Canvas, Component, "Canvas") { t.field("sorting_order", &Canvas::sorting_order); }
+
+ZK_REFLECT_NAMED(CanvasScaler, Component, "CanvasScaler") {
+    t.field("ui_scale_mode", &CanvasScaler::ui_scale_mode).field("scale_factor", &CanvasScaler::scale_factor);
+    t.field("reference_resolution", &CanvasScaler::reference_resolution);
+    t.field("screen_match_mode", &CanvasScaler::screen_match_mode);
+    t.field("match_width_or_height", &CanvasScaler::match_width_or_height);
+}
+
+Vec2 ui_screen_size() { return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}; }
+
+// ---------------------------------------------------------------------------
+// Canvas
+
+void Canvas::awake() {
+    // The event pass and the widget drawing live in the UI subsystem; make sure it runs.
+    if (Engine* e = engine()) e->subsystem<UiSystem>();
+}
+
+float Canvas::scale_factor() const {
+    const auto* scaler = get_component<CanvasScaler>();
+    const float s = scaler && scaler->enabled() ? scaler->scale_for(ui_screen_size()) : 1.0f;
+    return s > 0 ? s : 1.0f;
+}
+
+Vec2 Canvas::size() const { return ui_screen_size() / scale_factor(); }
+
+bool Canvas::is_root() const {
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (t->game_object().get_component<Canvas>()) return false;
+    return true;
+}
+
+float CanvasScaler::scale_for(const Vec2& screen) const {
+    if (ui_scale_mode == ScaleMode::ConstantPixelSize) return scale_factor;
+    if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    const float rw = screen.x / reference_resolution.x, rh = screen.y / reference_resolution.y;
+    switch (screen_match_mode) {
+    case ScreenMatchMode::Expand: return std::min(rw, rh);
+    case ScreenMatchMode::Shrink: return std::max(rw, rh);
+    case ScreenMatchMode::MatchWidthOrHeight: break;
+    }
+    // Blending the logarithms keeps a half-way match symmetric (x2 one way, x0.5 the other).
+    const float m = clamp01(match_width_or_height);
+    return std::pow(2.0f, (1 - m) * std::log2(rw) + m * std::log2(rh));
+}
+
+// ---------------------------------------------------------------------------
+// RectTransform
+
+namespace {
+/// The root canvas on this object, when the object is one.
+Canvas* root_canvas_on(const GameObject& go) {
+    Canvas* c = go.get_component<Canvas>();
+    return c && c->is_root() ? c : nullptr;
+}
+} // namespace
+
+RectTransform* RectTransform::parent_rect() const {
+    Transform* p = transform().parent();
+    return p ? p->game_object().get_component<RectTransform>() : nullptr;
+}
+
+Canvas* RectTransform::canvas() const {
+    Canvas* found = nullptr;
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (Canvas* c = t->game_object().get_component<Canvas>()) found = c;
+    return found;
+}
+
+Rect RectTransform::parent_local_rect() const {
+    if (const RectTransform* p = parent_rect()) return p->rect();
+    return {};
+}
+
+Vec2 RectTransform::size() const {
+    if (const Canvas* c = root_canvas_on(game_object())) return c->size();
+    const Rect pr = parent_local_rect();
+    return pr.size() * (anchor_max - anchor_min) + size_delta;
+}
+
+void RectTransform::set_size(const Vec2& s) {
+    const Rect pr = parent_local_rect();
+    size_delta = s - pr.size() * (anchor_max - anchor_min);
+}
+
+Rect RectTransform::rect() const {
+    const Vec2 s = size();
+    const Vec2 p = root_canvas_on(game_object()) ? Vec2(0.5f) : pivot;
+    return {-p.x * s.x, -p.y * s.y, s.x, s.y};
+}
+
+namespace {
+Vec2 anchor_reference(const RectTransform& r, const Rect& parent) {
+    const Vec2 lo = parent.min() + r.anchor_min * parent.size();
+    const Vec2 hi = parent.min() + r.anchor_max * parent.size();
+    return lo + (hi - lo) * r.pivot;
+}
+} // namespace
+
+Vec3 RectTransform::local_position() const {
+    const Vec2 p = anchor_reference(*this, parent_local_rect()) + anchored_position;
+    return {p.x, p.y, transform().local_position().z};
+}
+
+void RectTransform::set_local_position(const Vec3& p) {
+    anchored_position = Vec2(p.x, p.y) - anchor_reference(*this, parent_local_rect());
+}
+
+int RectTransform::sibling_index() const { return transform().sibling_index(); }
+void RectTransform::set_sibling_index(int index) { transform().set_sibling_index(index); }
+void RectTransform::set_as_last_sibling() {
+    if (const Transform* p = transform().parent()) transform().set_sibling_index(p->child_count());
+}
+void RectTransform::set_as_first_sibling() { transform().set_sibling_index(0); }
+
+bool RectTransform::local_to_screen(Mat4& out) const {
+    if (const Canvas* c = root_canvas_on(game_object())) {
+        const Vec2 screen = ui_screen_size();
+        const float s = c->scale_factor();
+        out = glm::scale(glm::translate(Mat4(1), Vec3(screen.x / 2, screen.y / 2, 0)), Vec3(s, s, s));
+        return true;
+    }
+    const RectTransform* parent = parent_rect();
+    if (!parent || !parent->local_to_screen(out)) return false;
+    const Transform& t = transform();
+    out = glm::translate(out, local_position()) * glm::mat4_cast(t.local_rotation());
+    out = glm::scale(out, t.local_scale());
+    return true;
+}
+
+bool RectTransform::screen_to_local(const Vec2& screen_point, Vec2& local) const {
+    Mat4 m;
+    if (!local_to_screen(m)) return false;
+    // The screen point is a ray straight into the screen, so meeting it with the
+    // rectangle's plane only needs the plane's x and y axes as seen on the screen.
+    const Vec2 o(m[3].x, m[3].y), u(m[0].x, m[0].y), v(m[1].x, m[1].y);
+    const float det = u.x * v.y - u.y * v.x;
+    const float scale = glm::length(u) * glm::length(v);
+    if (!std::isfinite(det) || scale <= 0 || std::fabs(det) < 1e-6f * scale) return false;
+    const Vec2 d = screen_point - o;
+    local = {(d.x * v.y - d.y * v.x) / det, (u.x * d.y - u.y * d.x) / det};
+    return std::isfinite(local.x) && std::isfinite(local.y);
+}
+
+bool RectTransform::contains_screen_point(const Vec2& screen_point) const {
+    Vec2 local;
+    if (!screen_to_local(screen_point, local)) return false;
+    const Rect r = rect();
+    return local.x >= r.x && local.y >= r.y && local.x <= r.x + r.width && local.y <= r.y + r.height;
+}
+
+bool RectTransform::screen_center(Vec2& out) const {
+    Mat4 m;
+    if (!local_to_screen(m)) return false;
+    const Vec2 c = rect().center();
+    const Vec4 p = m * Vec4(c.x, c.y, 0, 1);
+    out = {p.x, p.y};
+    return true;
+}
+
+Rect RectTransform::screen_rect() const {
+    Mat4 m;
+    if (!local_to_screen(m)) return {};
+    const Rect r = rect();
+    Vec2 lo(1e30f), hi(-1e30f);
+    for (Vec2 c : {r.min(), r.max(), Vec2(r.x, r.y + r.height), Vec2(r.x + r.width, r.y)}) {
+        const Vec4 p = m * Vec4(c.x, c.y, 0, 1);
+        lo = glm::min(lo, Vec2(p.x, p.y));
+        hi = glm::max(hi, Vec2(p.x, p.y));
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+} // namespace zk

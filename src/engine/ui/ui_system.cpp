@@ -1,0 +1,521 @@
+#include "engine/ui/ui_system.hpp"
+
+#include "engine/core/reflection.hpp"
+#include "engine/sim/value_path.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/joystick.hpp"
+#include "engine/ui/rect_transform.hpp"
+
+#include <algorithm>
+
+namespace zk {
+
+void ensure_widget(Component& widget) {
+    Engine* e = widget.engine();
+    if (!e) return;
+    e->subsystem<UiSystem>();
+    if (!widget.get_component<RectTransform>()) widget.game_object().add_component<RectTransform>();
+}
+
+namespace {
+
+/// Root canvases in drawing order: sorting order, then creation order.
+std::vector<Canvas*> root_canvases(const Engine& engine) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : engine.find_objects_of_type<Canvas>())
+        if (c->is_root()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    return roots;
+}
+
+void collect(GameObject& go, std::vector<RectTransform*>& out) {
+    if (!go.active_in_hierarchy()) return;
+    auto* rect = go.get_component<RectTransform>();
+    if (!rect) return; // not a widget: nothing under it is laid out either
+    out.push_back(rect);
+    for (Transform* child : go.transform().children()) collect(child->game_object(), out);
+}
+
+/// Every active widget rectangle, in drawing order (later ones on top).
+std::vector<RectTransform*> widgets_in_order(const Engine& engine) {
+    std::vector<RectTransform*> out;
+    for (Canvas* c : root_canvases(engine)) collect(c->game_object(), out);
+    return out;
+}
+
+bool alive(const Component* c) { return c && c->is_active_and_enabled(); }
+
+/// Whether pointers stop at this object: a graphic that is a hit target, or anything
+/// that handles pointer events.
+bool takes_pointers(const GameObject& go) {
+    for (const auto& c : go.components()) {
+        if (!alive(c.get())) continue;
+        if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+            if (g->raycast_target) return true;
+            continue;
+        }
+        const Component* p = c.get();
+        if (dynamic_cast<const PointerDownHandler*>(p) || dynamic_cast<const PointerUpHandler*>(p) ||
+            dynamic_cast<const PointerClickHandler*>(p) || dynamic_cast<const DragHandler*>(p) ||
+            dynamic_cast<const PointerEnterHandler*>(p) || dynamic_cast<const PointerExitHandler*>(p))
+            return true;
+    }
+    return false;
+}
+
+template <class H> bool has_handler(const GameObject& go) {
+    for (const auto& c : go.components())
+        if (alive(c.get()) && dynamic_cast<const H*>(c.get())) return true;
+    return false;
+}
+
+/// The object, from `go` up through its parents, that handles H.
+template <class H> GameObject* handler_above(GameObject* go) {
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+        if (has_handler<H>(t->game_object())) return &t->game_object();
+    return nullptr;
+}
+
+/// Delivers an event to every component of `go` implementing H.
+template <class H, class F> void execute(GameObject* go, F&& f) {
+    if (!go || go->destroyed()) return;
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : go->components())
+        if (dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.get(); alive(c)) f(*dynamic_cast<H*>(c));
+}
+
+std::vector<Ref<GameObject>> chain_of(GameObject* go) {
+    std::vector<Ref<GameObject>> chain;
+    for (Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+        if (t->game_object().get_component<RectTransform>()) chain.emplace_back(&t->game_object());
+    return chain;
+}
+
+bool in_chain(const std::vector<Ref<GameObject>>& chain, const GameObject* go) {
+    return std::any_of(chain.begin(), chain.end(), [go](const Ref<GameObject>& r) { return r.get() == go; });
+}
+
+constexpr int kMousePointer = -1;
+
+} // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+GameObject* UiSystem::find_widget(const std::string& name) const {
+    GameObject* go = engine_.find(name);
+    return go && go->active_in_hierarchy() && go->get_component<RectTransform>() ? go : nullptr;
+}
+
+GameObject* UiSystem::hit_test(const Vec2& screen_point) const {
+    const auto order = widgets_in_order(engine_);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        RectTransform* r = *it;
+        if (takes_pointers(r->game_object()) && r->contains_screen_point(screen_point)) return &r->game_object();
+    }
+    return nullptr;
+}
+
+InputField* UiSystem::focused_field() const { return focused_.get(); }
+void UiSystem::set_focus(InputField* field) { focused_ = field; }
+
+void UiSystem::text_input(const std::string& typed) {
+    if (InputField* f = focused_.get(); f && f->interactable) f->append(typed);
+}
+void UiSystem::text_backspace() {
+    if (InputField* f = focused_.get(); f && f->interactable) f->backspace();
+}
+void UiSystem::text_submit() {
+    if (InputField* f = focused_.get()) f->submit();
+}
+
+// ---------------------------------------------------------------------------
+// Pointers
+
+PointerEvent UiSystem::event_of(const PointerState& p, const Vec2& delta) const {
+    PointerEvent e;
+    e.pointer_id = p.id;
+    e.position = p.position;
+    e.delta = delta;
+    e.press_position = p.press_position;
+    e.dragging = p.dragging;
+    return e;
+}
+
+void UiSystem::set_hover(PointerState& p, GameObject* hit) {
+    auto next = chain_of(hit);
+    const PointerEvent e = event_of(p);
+    for (auto& old : p.hovered)
+        if (GameObject* go = old.get(); go && !in_chain(next, go))
+            execute<PointerExitHandler>(go, [&](PointerExitHandler& h) { h.on_pointer_exit(e); });
+    for (auto it = next.rbegin(); it != next.rend(); ++it)
+        if (GameObject* go = it->get(); go && !in_chain(p.hovered, go))
+            execute<PointerEnterHandler>(go, [&](PointerEnterHandler& h) { h.on_pointer_enter(e); });
+    p.hovered = std::move(next);
+}
+
+void UiSystem::press(PointerState& p, GameObject* hit) {
+    p.down = true;
+    p.dragging = false;
+    p.eligible_for_click = true;
+    p.press_position = p.position;
+    const PointerEvent e = event_of(p);
+    GameObject* target = handler_above<PointerDownHandler>(hit);
+    if (target) execute<PointerDownHandler>(target, [&](PointerDownHandler& h) { h.on_pointer_down(e); });
+    GameObject* click = handler_above<PointerClickHandler>(hit);
+    p.press = target ? target : click;
+    p.click = click;
+    p.drag = handler_above<DragHandler>(hit);
+}
+
+void UiSystem::move(PointerState& p, const Vec2& pos) {
+    const Vec2 delta = pos - p.position;
+    p.position = pos;
+    if (!p.down || (delta.x == 0 && delta.y == 0)) return;
+    GameObject* drag = p.drag.get();
+    if (!drag) return;
+    if (!p.dragging) {
+        p.dragging = true;
+        const PointerEvent e = event_of(p, delta);
+        execute<DragHandler>(drag, [&](DragHandler& h) { h.on_begin_drag(e); });
+        // A drag taken by something other than the pressed object cancels its press.
+        if (p.press.get() != drag) {
+            if (GameObject* pressed = p.press.get())
+                execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.on_pointer_up(e); });
+            p.press = nullptr;
+            p.eligible_for_click = false;
+        }
+    }
+    const PointerEvent e = event_of(p, delta);
+    execute<DragHandler>(drag, [&](DragHandler& h) { h.on_drag(e); });
+}
+
+void UiSystem::release(PointerState& p, GameObject* hit) {
+    const PointerEvent e = event_of(p);
+    GameObject* pressed = p.press.get();
+    if (pressed) execute<PointerUpHandler>(pressed, [&](PointerUpHandler& h) { h.on_pointer_up(e); });
+    GameObject* click_now = handler_above<PointerClickHandler>(hit);
+    if (p.eligible_for_click && click_now && (click_now == pressed || click_now == p.click.get()))
+        execute<PointerClickHandler>(click_now, [&](PointerClickHandler& h) { h.on_pointer_click(e); });
+    if (p.dragging)
+        if (GameObject* drag = p.drag.get())
+            execute<DragHandler>(drag, [&](DragHandler& h) { h.on_end_drag(e); });
+    p.down = p.dragging = p.eligible_for_click = false;
+    p.press = p.drag = p.click = nullptr;
+}
+
+void UiSystem::pointer_at(PointerState& p, const Vec2& pos, bool hover) {
+    move(p, pos);
+    if (hover) set_hover(p, hit_test(pos));
+}
+
+void UiSystem::before_update(Engine& engine) {
+    const Input& in = engine.input;
+    auto pads = engine.find_objects_of_type<TouchPad>();
+    for (TouchPad* pad : pads) pad->value = Vec2(0);
+
+    // The mouse: hover every frame, left button presses.
+    {
+        auto [it, fresh] = pointers_.try_emplace(kMousePointer);
+        PointerState& m = it->second;
+        m.id = kMousePointer;
+        if (fresh) m.position = in.mouse_position();
+        if (in.get_mouse_button_down(0) && !m.down) {
+            m.position = in.mouse_position();
+            set_hover(m, hit_test(m.position));
+            press(m, hit_test(m.position));
+        } else {
+            pointer_at(m, in.mouse_position(), true);
+        }
+        if (m.down && (in.get_mouse_button_up(0) || !in.get_mouse_button(0))) release(m, hit_test(m.position));
+    }
+
+    // Touches: a finger enters and presses where it begins and leaves where it ends.
+    std::set<int> seen;
+    for (const Touch& t : in.touches()) {
+        const int id = t.finger_id;
+        seen.insert(id);
+        auto [it, fresh] = pointers_.try_emplace(id);
+        PointerState& p = it->second;
+        p.id = id;
+        if (fresh || t.phase == TouchPhase::Began) {
+            p.position = t.position;
+            GameObject* hit = hit_test(t.position);
+            set_hover(p, hit);
+            press(p, hit);
+        } else {
+            move(p, t.position);
+        }
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            release(p, hit_test(p.position));
+            set_hover(p, nullptr);
+            pointers_.erase(it);
+        }
+    }
+    // A finger that vanished without an end lets go where it was.
+    for (auto it = pointers_.begin(); it != pointers_.end();) {
+        const bool touch = it->first >= 0;
+        if (touch && !seen.count(it->first)) {
+            release(it->second, hit_test(it->second.position));
+            set_hover(it->second, nullptr);
+            it = pointers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    // Script actions due this frame, in the order the script gave them.
+    const unsigned long long frame = engine.time.frame_count;
+    std::deque<ScriptOp> later;
+    while (!ops_.empty()) {
+        ScriptOp op = std::move(ops_.front());
+        ops_.pop_front();
+        if (op.due <= frame)
+            run_script_op(op);
+        else
+            later.push_back(std::move(op));
+    }
+    ops_ = std::move(later);
+
+    // Touch pads publish this frame's finger movement as input axes.
+    for (TouchPad* pad : pads) {
+        if (!alive(pad) || (pad->value.x == 0 && pad->value.y == 0)) continue;
+        const std::string x = pad->axis_name + " X", y = pad->axis_name + " Y";
+        engine.input.set_axis_now(x, engine.input.get_axis(x) + pad->value.x);
+        engine.input.set_axis_now(y, engine.input.get_axis(y) + pad->value.y);
+    }
+}
+
+void UiSystem::scene_unloading(Engine&) {
+    pointers_.clear();
+    ops_.clear();
+    focused_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Script actions
+
+std::string UiSystem::check_widget(const std::string& name) const {
+    if (find_widget(name)) return {};
+    GameObject* any = find_any_object(engine_, name);
+    if (!any) return "no widget named '" + name + "'";
+    if (!any->get_component<RectTransform>()) return "'" + name + "' is not a widget (it has no RectTransform)";
+    return "widget '" + name + "' is hidden";
+}
+
+int UiSystem::script_pointer_id(const std::string& name) {
+    auto [it, fresh] = script_pointer_ids_.try_emplace(name, -2 - static_cast<int>(script_pointer_ids_.size()));
+    return it->second;
+}
+
+std::string UiSystem::script_click(const std::string& name) {
+    if (auto e = check_widget(name); !e.empty()) return e;
+    queue({ScriptOp::Click, name, {}, {}, false, false, next_frame()});
+    return {};
+}
+
+std::string UiSystem::script_press(const std::string& name) {
+    if (auto e = check_widget(name); !e.empty()) return e;
+    queue({ScriptOp::Press, name, {}, {}, false, false, next_frame()});
+    return {};
+}
+
+std::string UiSystem::script_release(const std::string& name) {
+    if (auto e = check_widget(name); !e.empty()) return e;
+    queue({ScriptOp::Release, name, {}, {}, false, false, next_frame()});
+    return {};
+}
+
+std::string UiSystem::script_drag(const std::string& name, const Vec2& delta, int frames, bool release_after) {
+    if (auto e = check_widget(name); !e.empty()) return e;
+    if (frames < 1) return "drag: \"frames\" must be at least 1";
+    const unsigned long long first = next_frame();
+    queue({ScriptOp::Press, name, {}, {}, false, false, first});
+    for (int i = 0; i < frames; ++i)
+        queue({ScriptOp::MoveBy, name, delta / static_cast<float>(frames), {}, false, false, first + i});
+    if (release_after) queue({ScriptOp::Release, name, {}, {}, false, false, first + frames - 1});
+    return {};
+}
+
+std::string UiSystem::script_drag_path(const std::string& name, const std::vector<Vec2>& path, bool release_after) {
+    if (auto e = check_widget(name); !e.empty()) return e;
+    if (path.empty()) return "drag: \"path\" needs at least one point";
+    const unsigned long long first = next_frame();
+    queue({ScriptOp::Press, name, {}, {}, false, false, first});
+    for (size_t i = 0; i < path.size(); ++i) queue({ScriptOp::MoveTo, name, path[i], {}, false, false, first + i});
+    if (release_after) queue({ScriptOp::Release, name, {}, {}, false, false, first + path.size() - 1});
+    return {};
+}
+
+std::string UiSystem::script_type(const std::string& name, const std::string& text, bool clear, bool submit) {
+    if (auto e = check_widget(name); !e.empty()) return e;
+    if (!find_widget(name)->get_component<InputField>()) return "widget '" + name + "' has no InputField";
+    queue({ScriptOp::Type, name, {}, text, clear, submit, next_frame()});
+    return {};
+}
+
+void UiSystem::script_gui_click(const std::string& label) { pending_gui_clicks_.push_back(label); }
+
+void UiSystem::run_script_op(const ScriptOp& op) {
+    GameObject* go = find_widget(op.name);
+    auto* rect = go ? go->get_component<RectTransform>() : nullptr;
+    Vec2 centre;
+    if (!rect || !rect->screen_center(centre)) {
+        engine_.emit_log(LogLevel::Error, "input script: widget '" + op.name + "' is gone or on no canvas");
+        return;
+    }
+    if (op.kind == ScriptOp::Type) {
+        auto* field = go->get_component<InputField>();
+        if (!field || !field->interactable) return;
+        set_focus(field);
+        if (op.clear) field->set_text("");
+        field->append(op.text);
+        if (op.submit) field->submit();
+        return;
+    }
+    const int id = script_pointer_id(op.name);
+    auto [it, fresh] = pointers_.try_emplace(id);
+    PointerState& p = it->second;
+    p.id = id;
+    // Scripted pointers act on the named widget itself, whatever lies on top of it.
+    auto start = [&] {
+        p.position = centre;
+        set_hover(p, go);
+        press(p, go);
+    };
+    auto finish = [&] {
+        release(p, p.down ? go : nullptr);
+        set_hover(p, nullptr);
+        pointers_.erase(id);
+    };
+    switch (op.kind) {
+    case ScriptOp::Click:
+        if (p.down) release(p, go);
+        start();
+        finish();
+        break;
+    case ScriptOp::Press:
+        if (!p.down) start();
+        break;
+    case ScriptOp::Release:
+        if (p.down) finish();
+        break;
+    case ScriptOp::MoveBy:
+        if (!p.down) start();
+        move(p, p.position + op.v);
+        break;
+    case ScriptOp::MoveTo:
+        if (!p.down) start();
+        move(p, centre + op.v);
+        break;
+    case ScriptOp::Type: break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void UiSystem::build_widget_list() {
+    const Vec2 screen = ui_screen_size();
+    widgets_.clear();
+    widgets_.screen_width = static_cast<int>(screen.x);
+    widgets_.screen_height = static_cast<int>(screen.y);
+    UiDrawContext ctx;
+    ctx.screen_height = screen.y;
+    ctx.out = &widgets_;
+    for (RectTransform* rect : widgets_in_order(engine_)) {
+        GameObject& go = rect->game_object();
+        if (!rect->local_to_screen(ctx.local_to_screen)) continue;
+        ctx.source = go.path();
+        const auto* button = go.get_component<Button>();
+        for (const auto& c : go.components()) {
+            if (!alive(c.get())) continue;
+            auto* drawer = dynamic_cast<WidgetDrawer*>(c.get());
+            if (!drawer) continue;
+            // A button tints the image on its own object (its target graphic).
+            ctx.tint = button && alive(button) && dynamic_cast<Image*>(c.get()) ? button->state_tint() : Color::white();
+            drawer->draw(*rect, ctx);
+        }
+    }
+    for (GuiText* t : engine_.find_objects_of_type<GuiText>()) t->draw_on_screen(screen, widgets_);
+}
+
+void UiSystem::gui_begin(Engine& engine) {
+    build_widget_list();
+    const Vec2 screen = ui_screen_size();
+    gui_.clear();
+    gui_.screen_width = static_cast<int>(screen.x);
+    gui_.screen_height = static_cast<int>(screen.y);
+    gui_state_ = GuiState{};
+    gui_state_.in_pass = true;
+    front_windows_.clear();
+    current_labels_.clear();
+    gui_clicks_ = std::move(pending_gui_clicks_);
+    pending_gui_clicks_.clear();
+    // Presses this frame, in the pass's top-left pixels.
+    gui_presses_.clear();
+    const Input& in = engine.input;
+    if (in.get_mouse_button_down(0)) gui_presses_.push_back({in.mouse_position().x, screen.y - in.mouse_position().y});
+    for (const Touch& t : in.touches())
+        if (t.phase == TouchPhase::Began) gui_presses_.push_back({t.position.x, screen.y - t.position.y});
+}
+
+void UiSystem::before_gui_call(Engine&, Component& c) {
+    gui_state_.color = Color::white();
+    gui_state_.matrix = Affine2{};
+    gui_state_.skin = nullptr;
+    gui_state_.window = -1;
+    gui_state_.window_origin = Vec2(0);
+    gui_state_.source = c.game_object().path() + "/" + TypeRegistry::instance().of(c).name;
+}
+
+void UiSystem::record(DrawCall call) {
+    call.matrix = gui_state_.matrix;
+    call.window = gui_state_.window;
+    call.source = gui_state_.source;
+    gui_.calls.push_back(std::move(call));
+}
+
+bool UiSystem::gui_pressed(const Rect& r, const std::string& label) {
+    if (!label.empty()) {
+        auto it = std::find(gui_clicks_.begin(), gui_clicks_.end(), label);
+        if (it != gui_clicks_.end()) {
+            gui_clicks_.erase(it);
+            return true;
+        }
+    }
+    if (gui_presses_.empty() || !gui_state_.matrix.invertible()) return false;
+    const Affine2 inv = gui_state_.matrix.inverse();
+    return std::any_of(gui_presses_.begin(), gui_presses_.end(), [&](const Vec2& p) { return r.contains(inv.apply(p)); });
+}
+
+void UiSystem::bring_window_to_front(int id) {
+    front_windows_.erase(std::remove(front_windows_.begin(), front_windows_.end(), id), front_windows_.end());
+    front_windows_.push_back(id);
+}
+
+void UiSystem::gui_end(Engine&) {
+    gui_state_.in_pass = false;
+    // Windows draw over everything else; those brought to front last of all, the most
+    // recently brought one on top.
+    auto rank = [this](const DrawCall& c) -> size_t {
+        if (c.window < 0) return 0;
+        auto it = std::find(front_windows_.begin(), front_windows_.end(), c.window);
+        return it == front_windows_.end() ? 1 : 2 + static_cast<size_t>(it - front_windows_.begin());
+    };
+    std::stable_sort(gui_.calls.begin(), gui_.calls.end(),
+                     [&](const DrawCall& a, const DrawCall& b) { return rank(a) < rank(b); });
+    for (const auto& label : gui_clicks_)
+        engine_.emit_log(LogLevel::Warning, "input script: no immediate-mode button '" + label + "' was drawn");
+    gui_clicks_.clear();
+    last_labels_ = std::move(current_labels_);
+    current_labels_.clear();
+}
+
+} // namespace zk

@@ -1,0 +1,142 @@
+#pragma once
+// The UI subsystem: delivers pointer events to widgets each frame (before the
+// every-frame callbacks, so handlers run in the frame of the click), carries out the
+// harness script's widget actions, builds the widget draw list and records the
+// immediate-mode drawing pass. Created by the first canvas or widget, or on demand.
+
+#include "engine/core/engine.hpp"
+#include "engine/ui/draw_list.hpp"
+#include "engine/ui/gui.hpp"
+#include "engine/ui/pointer_events.hpp"
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zk {
+
+class InputField;
+class RectTransform;
+
+/// For a widget component waking up: gives its object a RectTransform when it has none
+/// and makes sure the UI subsystem runs.
+void ensure_widget(Component& widget);
+
+class UiSystem : public Subsystem {
+public:
+    explicit UiSystem(Engine& engine);
+
+    // --- widgets
+    /// An active widget object by name or path, or null.
+    GameObject* find_widget(const std::string& name) const;
+    /// The topmost active widget that takes pointers at a screen point, or null.
+    GameObject* hit_test(const Vec2& screen_point) const;
+
+    // --- scripted pointers (harness actions). Each checks the name now and acts in the
+    // next frame's event pass; returns an error text, empty on success.
+    std::string script_click(const std::string& name);
+    std::string script_press(const std::string& name);
+    std::string script_release(const std::string& name);
+    /// Moves a scripted pointer on `name` (pressing it first, at its centre, when not
+    /// held): by `delta` pixels spread over `frames` frames, or through `path` (offsets
+    /// from the widget's centre, one per frame). With `release` it lets go after the last.
+    std::string script_drag(const std::string& name, const Vec2& delta, int frames, bool release);
+    std::string script_drag_path(const std::string& name, const std::vector<Vec2>& path, bool release);
+    /// Types into an input field (focusing it); `clear` empties it first, `submit` ends the edit.
+    std::string script_type(const std::string& name, const std::string& text, bool clear, bool submit);
+    /// Clicks the immediate-mode button (or grid cell) labelled `label` in the next pass.
+    void script_gui_click(const std::string& label);
+    /// Whether the last drawing pass drew a button or grid cell with this label.
+    bool gui_label_drawn(const std::string& label) const { return last_labels_.count(label) > 0; }
+
+    // --- keyboard text from the window, for the focused input field
+    void text_input(const std::string& typed);
+    void text_backspace();
+    void text_submit();
+    InputField* focused_field() const;
+    void set_focus(InputField* field);
+
+    // --- what to draw this frame (complete after the drawing pass)
+    const DrawList& widget_draw_list() const { return widgets_; }
+    const DrawList& gui_draw_list() const { return gui_; }
+
+    // --- used by the gui:: functions
+    struct GuiState {
+        bool in_pass = false;
+        Color color = Color::white();
+        Affine2 matrix;
+        GuiSkin* skin = nullptr;
+        std::string source;
+        int window = -1;
+        Vec2 window_origin{0};
+    };
+    GuiState& gui_state() { return gui_state_; }
+    GuiSkin& default_skin() { return default_skin_; }
+    /// Records a drawing-pass call (adds the window, matrix and source).
+    void record(DrawCall call);
+    /// Whether a press this frame falls in `r` under the current matrix, or a script
+    /// clicked `label`; a scripted click is used up by the first match.
+    bool gui_pressed(const Rect& r, const std::string& label);
+    void note_gui_label(const std::string& label) { current_labels_.insert(label); }
+    void bring_window_to_front(int id);
+
+    // --- frame hooks
+    void before_update(Engine&) override;
+    void gui_begin(Engine&) override;
+    void before_gui_call(Engine&, Component&) override;
+    void gui_end(Engine&) override;
+    void scene_unloading(Engine&) override;
+
+private:
+    struct PointerState {
+        int id = -1;
+        Vec2 position{0};
+        Vec2 press_position{0};
+        bool down = false;
+        bool dragging = false;
+        bool eligible_for_click = false;
+        Ref<GameObject> press, drag, click;
+        std::vector<Ref<GameObject>> hovered;
+    };
+    struct ScriptOp {
+        enum Kind { Click, Press, Release, MoveBy, MoveTo, Type } kind;
+        std::string name;
+        Vec2 v{0};
+        std::string text;
+        bool clear = false, submit = false;
+        unsigned long long due = 0;
+    };
+
+    std::string check_widget(const std::string& name) const;
+    void queue(ScriptOp op) { ops_.push_back(std::move(op)); }
+    unsigned long long next_frame() const { return engine_.time.frame_count + 1; }
+    int script_pointer_id(const std::string& name);
+    void run_script_op(const ScriptOp& op);
+
+    void pointer_at(PointerState& p, const Vec2& pos, bool hover);
+    void press(PointerState& p, GameObject* hit);
+    void move(PointerState& p, const Vec2& pos);
+    void release(PointerState& p, GameObject* hit);
+    void set_hover(PointerState& p, GameObject* hit);
+    PointerEvent event_of(const PointerState& p, const Vec2& delta = Vec2(0)) const;
+
+    void build_widget_list();
+
+    Engine& engine_;
+    std::map<int, PointerState> pointers_;
+    std::map<std::string, int> script_pointer_ids_;
+    std::deque<ScriptOp> ops_;
+    Ref<InputField> focused_;
+
+    DrawList widgets_, gui_;
+    GuiState gui_state_;
+    GuiSkin default_skin_;
+    std::vector<Vec2> gui_presses_;
+    std::vector<std::string> gui_clicks_, pending_gui_clicks_;
+    std::set<std::string> current_labels_, last_labels_;
+    std::vector<int> front_windows_;
+};
+
+} // namespace zk
