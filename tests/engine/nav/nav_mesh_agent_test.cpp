@@ -232,6 +232,32 @@ TEST_F(AgentTest, TurnsAtItsAngularSpeed) {
     EXPECT_GT(dot(agent.transform().forward(), to_goal), 0.99f);
 }
 
+TEST_F(AgentTest, WarpSnapsOntoTheMeshAndDropsThePath) {
+    NavMeshAgent& agent = make_agent(Vec3(-5, 0, 0));
+    engine.tick(kDt);
+    ASSERT_TRUE(agent.set_destination(Vec3(5, 0, 0)));
+    ASSERT_TRUE(agent.warp(Vec3(3, 2, 7)));
+    EXPECT_FALSE(agent.has_path);
+    EXPECT_NEAR(agent.transform().position().x, 3, 1e-3f);
+    EXPECT_NEAR(agent.transform().position().y, 0, 0.3f); // on the ground, not in the air
+    EXPECT_NEAR(agent.transform().position().z, 7, 1e-3f);
+    // Nowhere near the mesh: stays put.
+    EXPECT_FALSE(agent.warp(Vec3(100, 0, 100)));
+    EXPECT_NEAR(agent.transform().position().x, 3, 1e-3f);
+}
+
+TEST_F(AgentTest, WithoutUpdatePositionOnlyTheAgentMoves) {
+    NavMeshAgent& agent = make_agent(Vec3(-5, 0, 0));
+    agent.update_position = false;
+    engine.tick(kDt);
+    const Vec3 start = agent.transform().position();
+    ASSERT_TRUE(agent.set_destination(Vec3(5, 0, 0)));
+    for (int i = 0; i < 60; ++i) engine.tick(kDt);
+    EXPECT_EQ(agent.transform().position(), start);
+    EXPECT_GT(agent.next_position.x, -4);
+    EXPECT_GT(agent.velocity.x, 1);
+}
+
 TEST_F(AgentTest, StateReadsAndDestinationWritesThroughValuePaths) {
     NavMeshAgent& agent = make_agent(Vec3(-5, 0, 0));
     engine.tick(kDt);
