@@ -3,11 +3,12 @@
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/ui/graphic.hpp"
 
 #include <stb_image.h>
 
 ZK_REFLECT(LocalizationUI, zk::Component) {
-    t.field("UIKey", &LocalizationUI::UIKey).field("thisImage", &LocalizationUI::thisImage).field("text", &LocalizationUI::text);
+    t.field("UIKey", &LocalizationUI::UIKey).field("thisImage", &LocalizationUI::thisImage);
 }
 
 bool LocalizationUI::IsImageKey(std::string_view key) {
@@ -34,8 +35,9 @@ void LocalizationUI::awake() {
         // The English sprite in both languages.
         const std::string resource = "texture/" + UIKey + "_en";
         thisImage = engine() && is_sprite(*engine(), resource) ? resource : std::string();
+        if (auto* image = get_component<zk::Image>()) image->sprite = thisImage;
         return;
     }
     const std::string* found = lomg->GetTextUI(UIKey);
-    text = found ? *found : std::string();
+    if (auto* label = get_component<zk::Text>()) label->text = found ? *found : std::string();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Fills a UI element from the language table when the element is created: the text
-// under UIKey, or, for the five image keys, the sprite texture/<UIKey>_en (the same
-// sprite in both languages).
+// Fills a UI element from the language table when the element is created: its Text
+// gets the text under UIKey, or, for the five image keys, its Image gets the sprite
+// texture/<UIKey>_en (the same sprite in both languages).
 
 #include "engine/core/component.hpp"
 #include "game/menus/localization_manager.hpp"
@@ -18,8 +18,6 @@ public:
     /// The sprite resource loaded for an image key ("texture/number_kill_en"); empty
     /// when the key is not an image key or the resource is missing or not an image.
     std::string thisImage;
-    /// The text given to the element (empty when the key is not in the table).
-    std::string text;
 
     void awake() override;
 

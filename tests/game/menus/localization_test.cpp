@@ -4,6 +4,7 @@
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/sim/value_path.hpp"
+#include "engine/ui/graphic.hpp"
 #include "support/temp_content.hpp"
 
 #include <gtest/gtest.h>
@@ -144,33 +145,43 @@ TEST(LocalizationUI, FillsTextOrTheEnglishSpriteWhenCreated) {
     content.write("texture/number_money_en.png", "not an image");
     content.write("scenes/scenes.json", R"({"scenes": [{"name": "Menu", "file": "menu.json"}]})");
     content.write("scenes/menu.json", R"({"objects": [
-        {"name": "Start", "components": [{"type": "LocalizationUI", "UIKey": "Menu_Start"}]},
-        {"name": "Unknown", "components": [{"type": "LocalizationUI", "UIKey": "Menu_Nothing"}]},
-        {"name": "Kills", "components": [{"type": "LocalizationUI", "UIKey": "number_kill"}]},
-        {"name": "Money", "components": [{"type": "LocalizationUI", "UIKey": "number_money"}]},
-        {"name": "Aiming", "components": [{"type": "LocalizationUI", "UIKey": "Play_Text_Aiming"}]}]})");
+        {"name": "Start", "components": [{"type": "Text", "text": "scene text"},
+                                         {"type": "LocalizationUI", "UIKey": "Menu_Start"}]},
+        {"name": "Unknown", "components": [{"type": "Text", "text": "scene text"},
+                                           {"type": "LocalizationUI", "UIKey": "Menu_Nothing"}]},
+        {"name": "Kills", "components": [{"type": "Image"}, {"type": "LocalizationUI", "UIKey": "number_kill"}]},
+        {"name": "Money", "components": [{"type": "Image", "sprite": "old"},
+                                         {"type": "LocalizationUI", "UIKey": "number_money"}]},
+        {"name": "Aiming", "components": [{"type": "Image"}, {"type": "LocalizationUI", "UIKey": "Play_Text_Aiming"}]}]})");
     zk::Engine engine(zk::EngineConfig{content.dir(), 1, true});
     ForcedLanguage forced("ChineseSimplified"); // the sprite is the English one in both languages
     ASSERT_FALSE(engine.load_scene_now("Menu"));
 
     struct Expect {
         const char* object;
-        const char* text;
-        const char* image;
+        const char* text;   // the element's Text, for text keys
+        const char* sprite; // the element's Image, for image keys
     };
     const Expect expected[] = {
-        {"Start", "开始游戏", ""},
-        {"Unknown", "", ""},
-        {"Kills", "", "texture/number_kill_en"},
-        {"Money", "", ""},  // not an image
-        {"Aiming", "", ""}, // missing
+        {"Start", "开始游戏", nullptr},
+        {"Unknown", "", nullptr}, // not in the table: emptied
+        {"Kills", nullptr, "texture/number_kill_en"},
+        {"Money", nullptr, ""},  // not an image: no sprite
+        {"Aiming", nullptr, ""}, // missing: no sprite
     };
     for (const auto& e : expected) {
-        auto* ui = engine.find(e.object)->get_component<LocalizationUI>();
-        ASSERT_NE(ui, nullptr) << e.object;
+        SCOPED_TRACE(e.object);
+        zk::GameObject* go = engine.find(e.object);
+        auto* ui = go->get_component<LocalizationUI>();
+        ASSERT_NE(ui, nullptr);
         EXPECT_EQ(ui->lomg, LocalizationManager::GetSingleton());
-        EXPECT_EQ(ui->text, e.text) << e.object;
-        EXPECT_EQ(ui->thisImage, e.image) << e.object;
+        if (e.text) {
+            EXPECT_EQ(go->get_component<zk::Text>()->text, e.text);
+        }
+        if (e.sprite) {
+            EXPECT_EQ(go->get_component<zk::Image>()->sprite, e.sprite);
+            EXPECT_EQ(ui->thisImage, e.sprite);
+        }
     }
 }
 
