@@ -32,7 +32,8 @@ zk::NavGeometry battle_map() {
     for (int r = 0; r < kSamples; ++r)
         for (int c = 0; c < kSamples; ++c)
             heights[static_cast<size_t>(r * kSamples + c)] =
-                3.0f * std::sin(static_cast<float>(c) * 0.05f) * std::cos(static_cast<float>(r) * 0.04f);
+                3.0f * std::sin(static_cast<float>(c) * 0.05f) *
+                std::cos(static_cast<float>(r) * 0.04f);
     g.add_heightfield(heights, kSamples, kSamples, zk::Vec2(2, 2), zk::Vec3(-200, 0, -200));
     Lcg rng;
     for (int i = 0; i < 40; ++i) {
@@ -52,7 +53,8 @@ void BM_BuildBattleMap(benchmark::State& state) {
     zk::set_console_log(false);
     zk::Engine engine{zk::EngineConfig{}};
     auto& nav = engine.subsystem<zk::Navigation>();
-    for (auto _ : state) benchmark::DoNotOptimize(nav.build(map()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nav.build(map()));
     state.counters["tiles"] = nav.stats().tiles;
     state.counters["polygons"] = nav.stats().polygons;
     state.counters["input_triangles"] = nav.stats().input_triangles;
@@ -108,7 +110,8 @@ void BM_FrameOf20Agents(benchmark::State& state) {
         // Keep every agent busy: a new goal for any that has arrived.
         state.PauseTiming();
         for (auto* a : agents)
-            if (!a->has_path) a->set_destination(zk::Vec3(rng.range(-190, 190), 0, rng.range(-190, 190)));
+            if (!a->has_path)
+                a->set_destination(zk::Vec3(rng.range(-190, 190), 0, rng.range(-190, 190)));
         state.ResumeTiming();
         engine.tick(1.0f / 60);
     }

@@ -17,7 +17,8 @@ void NavGeometry::clear() {
 void NavGeometry::append(const NavGeometry& other) {
     const int base = static_cast<int>(vertices.size());
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
-    for (int i : other.indices) indices.push_back(base + i);
+    for (int i : other.indices)
+        indices.push_back(base + i);
     areas.insert(areas.end(), other.areas.begin(), other.areas.end());
 }
 
@@ -32,10 +33,12 @@ void NavGeometry::add_triangle(const Vec3& a, const Vec3& b, const Vec3& c, uint
     areas.push_back(area);
 }
 
-void NavGeometry::add_mesh(const std::vector<Vec3>& local_vertices, const std::vector<int>& local_indices,
-                           const Mat4& local_to_world, uint8_t area) {
+void NavGeometry::add_mesh(const std::vector<Vec3>& local_vertices,
+                           const std::vector<int>& local_indices, const Mat4& local_to_world,
+                           uint8_t area) {
     const int base = static_cast<int>(vertices.size());
-    for (const Vec3& v : local_vertices) vertices.push_back(Vec3(local_to_world * Vec4(v, 1.0f)));
+    for (const Vec3& v : local_vertices)
+        vertices.push_back(Vec3(local_to_world * Vec4(v, 1.0f)));
     // A mirroring scale turns faces inside out; swap two corners to keep the up side up.
     const bool mirrored = glm::determinant(Mat4(local_to_world)) < 0;
     for (size_t i = 0; i + 2 < local_indices.size(); i += 3) {
@@ -48,9 +51,11 @@ void NavGeometry::add_mesh(const std::vector<Vec3>& local_vertices, const std::v
     }
 }
 
-void NavGeometry::add_mesh(const std::vector<Vec3>& local_vertices, const std::vector<int>& local_indices,
-                           const Vec3& position, const Quat& rotation, const Vec3& scale, uint8_t area) {
-    Mat4 m = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(Mat4(1.0f), scale);
+void NavGeometry::add_mesh(const std::vector<Vec3>& local_vertices,
+                           const std::vector<int>& local_indices, const Vec3& position,
+                           const Quat& rotation, const Vec3& scale, uint8_t area) {
+    Mat4 m = glm::translate(Mat4(1.0f), position) * glm::mat4_cast(rotation) *
+             glm::scale(Mat4(1.0f), scale);
     add_mesh(local_vertices, local_indices, m, area);
 }
 
@@ -71,13 +76,15 @@ void NavGeometry::add_box(const Vec3& center, const Vec3& h, const Quat& rotatio
     add_mesh(corners, faces, center, rotation, h, area);
 }
 
-void NavGeometry::add_heightfield(const std::vector<float>& heights, int rows, int cols, const Vec2& spacing,
-                                  const Vec3& origin, uint8_t area) {
+void NavGeometry::add_heightfield(const std::vector<float>& heights, int rows, int cols,
+                                  const Vec2& spacing, const Vec3& origin, uint8_t area) {
     if (rows < 2 || cols < 2 || heights.size() < static_cast<size_t>(rows) * cols) return;
     const int base = static_cast<int>(vertices.size());
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            vertices.push_back(origin + Vec3(c * spacing.x, heights[static_cast<size_t>(r) * cols + c], r * spacing.y));
+            vertices.push_back(origin + Vec3(c * spacing.x,
+                                             heights[static_cast<size_t>(r) * cols + c],
+                                             r * spacing.y));
     for (int r = 0; r + 1 < rows; ++r) {
         for (int c = 0; c + 1 < cols; ++c) {
             const int i00 = base + r * cols + c, i01 = i00 + 1, i10 = i00 + cols, i11 = i10 + 1;
@@ -133,9 +140,11 @@ void collect_nav_geometry(Engine& engine, NavGeometry& out) {
     {
         auto& r = registry();
         std::lock_guard lock(r.mutex);
-        for (const auto& s : r.sources) sources.push_back(s.second);
+        for (const auto& s : r.sources)
+            sources.push_back(s.second);
     }
-    for (const auto& s : sources) s(engine, out);
+    for (const auto& s : sources)
+        s(engine, out);
 }
 
 } // namespace zk

@@ -42,8 +42,8 @@ struct NavGeometry {
     void add_mesh(const std::vector<Vec3>& local_vertices, const std::vector<int>& local_indices,
                   const Mat4& local_to_world, uint8_t area = kAreaWalkable);
     /// A solid box (12 outward-facing triangles) with its centre, half extents and rotation.
-    void add_box(const Vec3& center, const Vec3& half_extents, const Quat& rotation = identity_quat(),
-                 uint8_t area = kAreaWalkable);
+    void add_box(const Vec3& center, const Vec3& half_extents,
+                 const Quat& rotation = identity_quat(), uint8_t area = kAreaWalkable);
     /// A grid of heights: `rows` x `cols` samples, row-major (row along z, column along
     /// x), `spacing` metres apart, the sample (0, 0) at `origin`.
     void add_heightfield(const std::vector<float>& heights, int rows, int cols, const Vec2& spacing,
@@ -67,14 +67,14 @@ void collect_nav_geometry(Engine& engine, NavGeometry& out);
 
 /// Registers a source for the lifetime of this object (tests, tools).
 class ScopedNavGeometrySource {
-public:
+  public:
     explicit ScopedNavGeometrySource(NavGeometrySource source)
         : id_(register_nav_geometry_source(std::move(source))) {}
     ~ScopedNavGeometrySource() { unregister_nav_geometry_source(id_); }
     ScopedNavGeometrySource(const ScopedNavGeometrySource&) = delete;
     ScopedNavGeometrySource& operator=(const ScopedNavGeometrySource&) = delete;
 
-private:
+  private:
     int id_;
 };
 

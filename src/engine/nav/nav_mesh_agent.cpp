@@ -45,8 +45,12 @@ constexpr float kMovedAway = 1e-3f;
 /// Moves shorter than this keep the path; longer ones plan it again.
 constexpr float kNudge = 0.5f;
 
-Vec3 to_vec(const float* p) { return Vec3(p[0], p[1], p[2]); }
-Vec3 flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
+Vec3 to_vec(const float* p) {
+    return Vec3(p[0], p[1], p[2]);
+}
+Vec3 flat(const Vec3& v) {
+    return Vec3(v.x, 0, v.z);
+}
 
 } // namespace
 
@@ -54,9 +58,9 @@ NavMeshAgent::NavMeshAgent() = default;
 
 NavMeshAgent::NavMeshAgent(const NavMeshAgent& o)
     : Component(o), speed(o.speed), angular_speed(o.angular_speed), acceleration(o.acceleration),
-      stopping_distance(o.stopping_distance), auto_braking(o.auto_braking), radius(o.radius), height(o.height),
-      base_offset(o.base_offset), update_position(o.update_position), update_rotation(o.update_rotation),
-      is_stopped(o.is_stopped), destination(o.destination) {}
+      stopping_distance(o.stopping_distance), auto_braking(o.auto_braking), radius(o.radius),
+      height(o.height), base_offset(o.base_offset), update_position(o.update_position),
+      update_rotation(o.update_rotation), is_stopped(o.is_stopped), destination(o.destination) {}
 
 NavMeshAgent::~NavMeshAgent() = default;
 
@@ -86,7 +90,8 @@ void NavMeshAgent::clear_path() {
     end_in_sight_ = false;
     planned_end_poly_ = 0;
     steering_target = next_position;
-    if (corridor_ && corridor_->getFirstPoly()) corridor_->reset(corridor_->getFirstPoly(), &next_position.x);
+    if (corridor_ && corridor_->getFirstPoly())
+        corridor_->reset(corridor_->getFirstPoly(), &next_position.x);
 }
 
 bool NavMeshAgent::locate(const Vec3& position) {
@@ -184,8 +189,8 @@ bool NavMeshAgent::plan(const Vec3& target) {
     }
     dtPolyRef polys[Navigation::kMaxPathPolys];
     int npolys = 0;
-    const dtStatus st = q->findPath(corridor_->getFirstPoly(), eref, corridor_->getPos(), &end.x, &nav->filter(),
-                                    polys, &npolys, Navigation::kMaxPathPolys);
+    const dtStatus st = q->findPath(corridor_->getFirstPoly(), eref, corridor_->getPos(), &end.x,
+                                    &nav->filter(), polys, &npolys, Navigation::kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) {
         clear_path();
         return false;
@@ -242,7 +247,9 @@ bool NavMeshAgent::set_destination(const Vec3& target) {
     return plan(target);
 }
 
-void NavMeshAgent::reset_path() { clear_path(); }
+void NavMeshAgent::reset_path() {
+    clear_path();
+}
 
 bool NavMeshAgent::warp(const Vec3& position) {
     Navigation* nav = navigation();
@@ -285,16 +292,21 @@ void NavMeshAgent::update() {
         const bool within_stop = end_in_sight_ && remaining_distance <= stopping_distance;
         target_speed = (is_stopped || within_stop) ? 0.0f : speed;
         if (auto_braking && end_in_sight_)
-            target_speed = std::min(target_speed,
-                                    std::sqrt(2.0f * acceleration * std::max(0.0f, remaining_distance - stopping_distance)));
-        corners_left = end_in_sight_ && distance(steering_target, to_vec(corridor_->getTarget())) < kArrived ? 1 : 2;
+            target_speed = std::min(
+                target_speed, std::sqrt(2.0f * acceleration *
+                                        std::max(0.0f, remaining_distance - stopping_distance)));
+        corners_left =
+            end_in_sight_ && distance(steering_target, to_vec(corridor_->getTarget())) < kArrived
+                ? 1
+                : 2;
     }
     desired_velocity = dir * target_speed;
 
     Vec3 v = move_towards(flat(velocity), desired_velocity, acceleration * dt);
     Vec3 step = v * dt;
     // Never run past the end of the path.
-    if (corners_left == 1 && length(step) >= distance(flat(pos), flat(steering_target))) step = flat(steering_target - pos);
+    if (corners_left == 1 && length(step) >= distance(flat(pos), flat(steering_target)))
+        step = flat(steering_target - pos);
     const Vec3 wanted = pos + step;
     corridor_->movePosition(&wanted.x, q, &nav->filter());
     next_position = to_vec(corridor_->getPos());

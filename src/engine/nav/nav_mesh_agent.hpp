@@ -14,7 +14,7 @@ class dtPathCorridor;
 namespace zk {
 
 class NavMeshAgent : public Component {
-public:
+  public:
     NavMeshAgent();
     /// A copy keeps the settings; it plans its own path once it runs.
     NavMeshAgent(const NavMeshAgent& other);
@@ -62,7 +62,7 @@ public:
     void on_disable() override;
     void update() override;
 
-private:
+  private:
     Navigation* navigation();
     /// Puts the agent on the mesh at `position`; false when it is off the mesh.
     bool locate(const Vec3& position);

@@ -24,8 +24,12 @@ namespace {
 constexpr unsigned short kPolyWalk = 1;
 constexpr int kMaxNodes = 8192;
 
-void free_mesh(dtNavMesh* m) { dtFreeNavMesh(m); }
-void free_query(dtNavMeshQuery* q) { dtFreeNavMeshQuery(q); }
+void free_mesh(dtNavMesh* m) {
+    dtFreeNavMesh(m);
+}
+void free_query(dtNavMeshQuery* q) {
+    dtFreeNavMeshQuery(q);
+}
 
 // ---------------------------------------------------------------------------
 // Tile building
@@ -33,7 +37,7 @@ void free_query(dtNavMeshQuery* q) { dtFreeNavMeshQuery(q); }
 /// Everything one tile's build needs, fixed before the workers start.
 struct BuildConfig {
     rcConfig rc{};
-    Vec3 origin{0};  // corner of tile (0, 0)
+    Vec3 origin{0}; // corner of tile (0, 0)
     float tile_world = 0;
     int tiles_x = 0, tiles_z = 0;
     float agent_radius = 0, agent_height = 0, max_climb = 0;
@@ -61,7 +65,8 @@ struct TileScratch {
     }
 };
 
-TileData build_tile(const BuildConfig& bc, const NavGeometry& geo, const std::vector<int>& tris, int tx, int tz) {
+TileData build_tile(const BuildConfig& bc, const NavGeometry& geo, const std::vector<int>& tris,
+                    int tx, int tz) {
     TileData out;
     if (tris.empty()) return out;
     rcContext ctx(false);
@@ -86,34 +91,42 @@ TileData build_tile(const BuildConfig& bc, const NavGeometry& geo, const std::ve
 
     TileScratch s;
     s.solid = rcAllocHeightfield();
-    if (!s.solid || !rcCreateHeightfield(&ctx, *s.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    if (!s.solid || !rcCreateHeightfield(&ctx, *s.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                         cfg.cs, cfg.ch))
         return out;
-    rcClearUnwalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, indices.data(), ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, indices.data(), areas.data(), ntris, *s.solid, cfg.walkableClimb))
+    rcClearUnwalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, indices.data(), ntris,
+                               areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, indices.data(), areas.data(), ntris, *s.solid,
+                              cfg.walkableClimb))
         return out;
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *s.solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *s.solid);
 
     s.chf = rcAllocCompactHeightfield();
-    if (!s.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.solid, *s.chf))
+    if (!s.chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.solid, *s.chf))
         return out;
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *s.chf)) return out;
     if (!rcBuildDistanceField(&ctx, *s.chf)) return out;
-    if (!rcBuildRegions(&ctx, *s.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return out;
+    if (!rcBuildRegions(&ctx, *s.chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+        return out;
 
     s.cset = rcAllocContourSet();
-    if (!s.cset || !rcBuildContours(&ctx, *s.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *s.cset)) return out;
+    if (!s.cset ||
+        !rcBuildContours(&ctx, *s.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *s.cset))
+        return out;
     if (s.cset->nconts == 0) return out;
     s.pmesh = rcAllocPolyMesh();
     if (!s.pmesh || !rcBuildPolyMesh(&ctx, *s.cset, cfg.maxVertsPerPoly, *s.pmesh)) return out;
     s.dmesh = rcAllocPolyMeshDetail();
-    if (!s.dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *s.pmesh, *s.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *s.dmesh))
+    if (!s.dmesh || !rcBuildPolyMeshDetail(&ctx, *s.pmesh, *s.chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *s.dmesh))
         return out;
     if (s.pmesh->npolys == 0 || s.pmesh->nverts >= 0xffff) return out;
 
-    for (int i = 0; i < s.pmesh->npolys; ++i) s.pmesh->flags[i] = s.pmesh->areas[i] != RC_NULL_AREA ? kPolyWalk : 0;
+    for (int i = 0; i < s.pmesh->npolys; ++i)
+        s.pmesh->flags[i] = s.pmesh->areas[i] != RC_NULL_AREA ? kPolyWalk : 0;
 
     dtNavMeshCreateParams p{};
     p.verts = s.pmesh->verts;
@@ -149,7 +162,8 @@ TileData build_tile(const BuildConfig& bc, const NavGeometry& geo, const std::ve
 
 unsigned next_pow2(unsigned v) {
     unsigned p = 1;
-    while (p < v) p <<= 1;
+    while (p < v)
+        p <<= 1;
     return p;
 }
 
@@ -162,7 +176,9 @@ unsigned ilog2(unsigned v) {
     return r;
 }
 
-Vec3 to_vec(const float* p) { return Vec3(p[0], p[1], p[2]); }
+Vec3 to_vec(const float* p) {
+    return Vec3(p[0], p[1], p[2]);
+}
 
 } // namespace
 
@@ -170,7 +186,8 @@ Vec3 to_vec(const float* p) { return Vec3(p[0], p[1], p[2]); }
 // Settings
 
 NavBuildSettings NavBuildSettings::from_json(const nlohmann::json& nav, const std::string& file,
-                                             const std::string& place, std::vector<ContentError>& errors) {
+                                             const std::string& place,
+                                             std::vector<ContentError>& errors) {
     NavBuildSettings s;
     if (nav.is_null()) return s;
     if (!nav.is_object()) {
@@ -183,9 +200,12 @@ NavBuildSettings NavBuildSettings::from_json(const nlohmann::json& nav, const st
         float min, max;
     };
     const Key keys[] = {
-        {"agentRadius", &s.agent_radius, 0.0f, 100.0f}, {"agentHeight", &s.agent_height, 0.01f, 100.0f},
-        {"maxClimb", &s.max_climb, 0.0f, 100.0f},       {"maxSlope", &s.max_slope, 0.0f, 90.0f},
-        {"cellSize", &s.cell_size, 0.01f, 10.0f},        {"cellHeight", &s.cell_height, 0.01f, 10.0f},
+        {"agentRadius", &s.agent_radius, 0.0f, 100.0f},
+        {"agentHeight", &s.agent_height, 0.01f, 100.0f},
+        {"maxClimb", &s.max_climb, 0.0f, 100.0f},
+        {"maxSlope", &s.max_slope, 0.0f, 90.0f},
+        {"cellSize", &s.cell_size, 0.01f, 10.0f},
+        {"cellHeight", &s.cell_height, 0.01f, 10.0f},
     };
     for (auto it = nav.begin(); it != nav.end(); ++it) {
         const std::string where = place + "/" + it.key();
@@ -205,7 +225,8 @@ NavBuildSettings NavBuildSettings::from_json(const nlohmann::json& nav, const st
         }
         if (!it->is_number() || it->get<float>() < key->min || it->get<float>() > key->max) {
             errors.push_back({file, where,
-                              "expected a number from " + std::to_string(key->min) + " to " + std::to_string(key->max)});
+                              "expected a number from " + std::to_string(key->min) + " to " +
+                                  std::to_string(key->max)});
             continue;
         }
         *key->value = it->get<float>();
@@ -215,7 +236,8 @@ NavBuildSettings NavBuildSettings::from_json(const nlohmann::json& nav, const st
 
 float NavPath::length() const {
     float sum = 0;
-    for (size_t i = 1; i < corners.size(); ++i) sum += distance(corners[i - 1], corners[i]);
+    for (size_t i = 1; i < corners.size(); ++i)
+        sum += distance(corners[i - 1], corners[i]);
     return sum;
 }
 
@@ -236,16 +258,19 @@ Navigation::~Navigation() = default;
 
 std::string Navigation::scene_file() const {
     if (engine_.scene_name().empty()) return "the scene";
-    if (const SceneEntry* entry = engine_.content().find_scene(engine_.scene_name())) return "scenes/" + entry->file;
+    if (const SceneEntry* entry = engine_.content().find_scene(engine_.scene_name()))
+        return "scenes/" + entry->file;
     return "scene '" + engine_.scene_name() + "'";
 }
 
 void Navigation::read_scene_settings(const nlohmann::json& settings) {
     std::vector<ContentError> errors;
-    const nlohmann::json nav = settings.is_object() && settings.contains("navigation") ? settings["navigation"]
-                                                                                        : nlohmann::json();
+    const nlohmann::json nav = settings.is_object() && settings.contains("navigation")
+                                   ? settings["navigation"]
+                                   : nlohmann::json();
     settings_ = NavBuildSettings::from_json(nav, scene_file(), "/settings/navigation", errors);
-    for (const ContentError& e : errors) log_error(e.text());
+    for (const ContentError& e : errors)
+        log_error(e.text());
 }
 
 void Navigation::scene_loaded(Engine&, const nlohmann::json& settings) {
@@ -350,17 +375,27 @@ bool Navigation::build(const NavGeometry& geo) {
         for (size_t t = 0; t < geo.triangle_count(); ++t) {
             Vec3 lo = geo.vertices[static_cast<size_t>(geo.indices[3 * t])], hi = lo;
             for (int k = 1; k < 3; ++k) {
-                const Vec3& v = geo.vertices[static_cast<size_t>(geo.indices[3 * t + static_cast<size_t>(k)])];
+                const Vec3& v =
+                    geo.vertices[static_cast<size_t>(geo.indices[3 * t + static_cast<size_t>(k)])];
                 lo = glm::min(lo, v);
                 hi = glm::max(hi, v);
             }
-            const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - border - bmin.x) / bc.tile_world)), 0, bc.tiles_x - 1);
-            const int x1 = std::clamp(static_cast<int>(std::floor((hi.x + border - bmin.x) / bc.tile_world)), 0, bc.tiles_x - 1);
-            const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - border - bmin.z) / bc.tile_world)), 0, bc.tiles_z - 1);
-            const int z1 = std::clamp(static_cast<int>(std::floor((hi.z + border - bmin.z) / bc.tile_world)), 0, bc.tiles_z - 1);
+            const int x0 =
+                std::clamp(static_cast<int>(std::floor((lo.x - border - bmin.x) / bc.tile_world)),
+                           0, bc.tiles_x - 1);
+            const int x1 =
+                std::clamp(static_cast<int>(std::floor((hi.x + border - bmin.x) / bc.tile_world)),
+                           0, bc.tiles_x - 1);
+            const int z0 =
+                std::clamp(static_cast<int>(std::floor((lo.z - border - bmin.z) / bc.tile_world)),
+                           0, bc.tiles_z - 1);
+            const int z1 =
+                std::clamp(static_cast<int>(std::floor((hi.z + border - bmin.z) / bc.tile_world)),
+                           0, bc.tiles_z - 1);
             for (int z = z0; z <= z1; ++z)
                 for (int x = x0; x <= x1; ++x)
-                    tile_tris[static_cast<size_t>(z * bc.tiles_x + x)].push_back(static_cast<int>(t));
+                    tile_tris[static_cast<size_t>(z * bc.tiles_x + x)].push_back(
+                        static_cast<int>(t));
         }
 
         // Tiles are independent, so workers build them in any order; they are added
@@ -369,15 +404,17 @@ bool Navigation::build(const NavGeometry& geo) {
         std::atomic<int> next{0};
         auto work = [&] {
             for (int i = next++; i < tile_count; i = next++)
-                tiles[static_cast<size_t>(i)] =
-                    build_tile(bc, geo, tile_tris[static_cast<size_t>(i)], i % bc.tiles_x, i / bc.tiles_x);
+                tiles[static_cast<size_t>(i)] = build_tile(
+                    bc, geo, tile_tris[static_cast<size_t>(i)], i % bc.tiles_x, i / bc.tiles_x);
         };
         const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1,
                                        std::min(8, tile_count));
         std::vector<std::thread> pool;
-        for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back(work);
         work();
-        for (auto& t : pool) t.join();
+        for (auto& t : pool)
+            t.join();
 
         int max_polys = 1;
         int built = 0;
@@ -397,22 +434,25 @@ bool Navigation::build(const NavGeometry& geo) {
             dtNavMesh* mesh = dtAllocNavMesh();
             bool ok = mesh && tile_bits + poly_bits <= 22 && dtStatusSucceed(mesh->init(&params));
             if (!ok) {
-                log_error("navigation: " + scene_file() + ": the mesh has too many tiles or polygons (" +
-                          std::to_string(tile_count) + " tiles, up to " + std::to_string(max_polys) +
-                          " polygons in one); use a larger cellSize or a smaller tileSize");
+                log_error(
+                    "navigation: " + scene_file() + ": the mesh has too many tiles or polygons (" +
+                    std::to_string(tile_count) + " tiles, up to " + std::to_string(max_polys) +
+                    " polygons in one); use a larger cellSize or a smaller tileSize");
                 dtFreeNavMesh(mesh);
             } else {
                 mesh_.reset(mesh);
                 for (TileData& t : tiles) {
                     if (!t.data) continue;
-                    if (dtStatusSucceed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+                    if (dtStatusSucceed(
+                            mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
                         ++stats_.tiles;
                         stats_.polygons += t.polygons;
                         t.data = nullptr;
                     }
                 }
             }
-            for (TileData& t : tiles) dtFree(t.data);
+            for (TileData& t : tiles)
+                dtFree(t.data);
         }
     }
 
@@ -431,7 +471,8 @@ bool Navigation::build(const NavGeometry& geo) {
         stats_.tiles = stats_.polygons = 0;
         log("navigation: " + scene_file() + " has no walkable ground; agents get no path");
     }
-    stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    stats_.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return query_ != nullptr;
 }
 
@@ -445,7 +486,9 @@ dtNavMeshQuery* Navigation::query() {
     return query_.get();
 }
 
-const dtQueryFilter& Navigation::filter() const { return *filter_; }
+const dtQueryFilter& Navigation::filter() const {
+    return *filter_;
+}
 
 Vec3 Navigation::search_extents() const {
     const float h = std::max(2.0f, 2.0f * settings_.agent_radius + 1.0f);
@@ -457,7 +500,8 @@ dtPolyRef Navigation::nearest_poly(const Vec3& position, const Vec3& half_extent
     if (!q) return 0;
     dtPolyRef ref = 0;
     float pt[3];
-    if (dtStatusFailed(q->findNearestPoly(&position.x, &half_extents.x, filter_.get(), &ref, pt))) return 0;
+    if (dtStatusFailed(q->findNearestPoly(&position.x, &half_extents.x, filter_.get(), &ref, pt)))
+        return 0;
     if (ref && nearest) *nearest = to_vec(pt);
     return ref;
 }
@@ -484,7 +528,8 @@ bool Navigation::calculate_path(const Vec3& from, const Vec3& to, NavPath& path)
     if (!sref || !eref) return false;
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
-    const dtStatus st = q->findPath(sref, eref, &start.x, &end.x, filter_.get(), polys, &npolys, kMaxPathPolys);
+    const dtStatus st =
+        q->findPath(sref, eref, &start.x, &end.x, filter_.get(), polys, &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     const bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != eref;
     if (partial) {
@@ -494,8 +539,10 @@ bool Navigation::calculate_path(const Vec3& from, const Vec3& to, NavPath& path)
     }
     std::vector<float> corners(static_cast<size_t>(kMaxPathPolys) * 3);
     int ncorners = 0;
-    q->findStraightPath(&start.x, &end.x, polys, npolys, corners.data(), nullptr, nullptr, &ncorners, kMaxPathPolys);
-    for (int i = 0; i < ncorners; ++i) path.corners.push_back(to_vec(&corners[static_cast<size_t>(i) * 3]));
+    q->findStraightPath(&start.x, &end.x, polys, npolys, corners.data(), nullptr, nullptr,
+                        &ncorners, kMaxPathPolys);
+    for (int i = 0; i < ncorners; ++i)
+        path.corners.push_back(to_vec(&corners[static_cast<size_t>(i) * 3]));
     path.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     return true;
 }
@@ -510,14 +557,16 @@ bool Navigation::raycast(const Vec3& from, const Vec3& to, NavMeshHit& hit) {
     float t = 0, normal[3] = {0, 0, 0};
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
-    if (dtStatusFailed(q->raycast(sref, &start.x, &to.x, filter_.get(), &t, normal, polys, &npolys, kMaxPathPolys)))
+    if (dtStatusFailed(q->raycast(sref, &start.x, &to.x, filter_.get(), &t, normal, polys, &npolys,
+                                  kMaxPathPolys)))
         return false;
     const bool blocked = t <= 1.0f;
     const Vec3 flat_to(to.x, start.y, to.z);
     hit.position = blocked ? start + (flat_to - start) * t : flat_to;
     if (npolys > 0) {
         float h = 0;
-        if (dtStatusSucceed(q->getPolyHeight(polys[npolys - 1], &hit.position.x, &h))) hit.position.y = h;
+        if (dtStatusSucceed(q->getPolyHeight(polys[npolys - 1], &hit.position.x, &h)))
+            hit.position.y = h;
     }
     hit.normal = to_vec(normal);
     // Face the edge's normal back toward where the ray came from.

@@ -22,13 +22,13 @@ namespace zk {
 /// How the mesh is built. Read from the scene's settings.navigation, whose keys are
 /// the camelCase names in the comments; the defaults suit a tank.
 struct NavBuildSettings {
-    float agent_radius = 1.5f;  ///< "agentRadius": clearance kept from walls, metres
-    float agent_height = 2.5f;  ///< "agentHeight": headroom needed, metres
-    float max_climb = 0.6f;     ///< "maxClimb": highest step an agent walks up, metres
-    float max_slope = 40.0f;    ///< "maxSlope": steepest walkable ground, degrees
-    float cell_size = 0.5f;     ///< "cellSize": horizontal voxel size, metres
-    float cell_height = 0.2f;   ///< "cellHeight": vertical voxel size, metres
-    int tile_size = 128;        ///< "tileSize": tile side in cells (big maps build as tiles)
+    float agent_radius = 1.5f; ///< "agentRadius": clearance kept from walls, metres
+    float agent_height = 2.5f; ///< "agentHeight": headroom needed, metres
+    float max_climb = 0.6f;    ///< "maxClimb": highest step an agent walks up, metres
+    float max_slope = 40.0f;   ///< "maxSlope": steepest walkable ground, degrees
+    float cell_size = 0.5f;    ///< "cellSize": horizontal voxel size, metres
+    float cell_height = 0.2f;  ///< "cellHeight": vertical voxel size, metres
+    int tile_size = 128;       ///< "tileSize": tile side in cells (big maps build as tiles)
 
     /// Settings from a "navigation" object; bad values keep their defaults and are
     /// reported in `errors` with their place below `place`.
@@ -61,7 +61,7 @@ struct NavMeshHit {
 };
 
 class Navigation : public Subsystem {
-public:
+  public:
     explicit Navigation(Engine& engine);
     ~Navigation() override;
 
@@ -106,7 +106,7 @@ public:
     /// Longest corridor, in polygons, a path query returns.
     static constexpr int kMaxPathPolys = 1024;
 
-private:
+  private:
     void ensure_built();
     void drop();
     void read_scene_settings(const nlohmann::json& settings);

@@ -18,7 +18,8 @@ Vec3 normal_of(const NavGeometry& g, size_t t) {
 
 Vec3 centroid_of(const NavGeometry& g, size_t t) {
     Vec3 sum(0);
-    for (int k = 0; k < 3; ++k) sum += g.vertices[static_cast<size_t>(g.indices[3 * t + static_cast<size_t>(k)])];
+    for (int k = 0; k < 3; ++k)
+        sum += g.vertices[static_cast<size_t>(g.indices[3 * t + static_cast<size_t>(k)])];
     return sum / 3.0f;
 }
 
@@ -51,11 +52,13 @@ TEST(NavGeometry, BoxFacesPointOutwardUnderAnyPlacement) {
 TEST(NavGeometry, MirroredMeshAndHeightfieldStillFaceUp) {
     NavGeometry g;
     // A mirroring scale would turn a face over; the helper winds it back.
-    g.add_mesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2}, Vec3(0), identity_quat(), Vec3(-1, 1, 1));
+    g.add_mesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 1, 2}, Vec3(0), identity_quat(),
+               Vec3(-1, 1, 1));
     // A bumpy 4 x 3 grid of heights.
     g.add_heightfield({0, 1, 0, 2, 1, 0, 1, 0, 0.5f, 2, 0, 1}, 3, 4, Vec2(2, 3), Vec3(-4, 0, -3));
     ASSERT_EQ(g.triangle_count(), 1u + 2u * 2u * 3u);
-    for (size_t t = 0; t < g.triangle_count(); ++t) EXPECT_GT(normal_of(g, t).y, 0) << "triangle " << t;
+    for (size_t t = 0; t < g.triangle_count(); ++t)
+        EXPECT_GT(normal_of(g, t).y, 0) << "triangle " << t;
     Vec3 lo, hi;
     g.bounds(lo, hi);
     EXPECT_EQ(lo, Vec3(-4, 0, -3));
@@ -67,13 +70,15 @@ TEST(NavGeometry, ScopedSourcesAddInRegistrationOrderAndLeave) {
     Engine engine(EngineConfig{content.dir(), 1, true});
     NavGeometry got;
     {
-        ScopedNavGeometrySource a([](Engine&, NavGeometry& g) { g.add_triangle(Vec3(0), Vec3(0, 0, 1), Vec3(1, 0, 0)); });
+        ScopedNavGeometrySource a(
+            [](Engine&, NavGeometry& g) { g.add_triangle(Vec3(0), Vec3(0, 0, 1), Vec3(1, 0, 0)); });
         ScopedNavGeometrySource b([](Engine&, NavGeometry& g) {
             g.add_triangle(Vec3(5), Vec3(5, 5, 6), Vec3(6, 5, 5), NavGeometry::kAreaBlocked);
         });
         collect_nav_geometry(engine, got);
         ASSERT_EQ(got.triangle_count(), 2u);
-        EXPECT_EQ(got.areas, (std::vector<uint8_t>{NavGeometry::kAreaWalkable, NavGeometry::kAreaBlocked}));
+        EXPECT_EQ(got.areas,
+                  (std::vector<uint8_t>{NavGeometry::kAreaWalkable, NavGeometry::kAreaBlocked}));
         EXPECT_EQ(got.vertices[static_cast<size_t>(got.indices[3])], Vec3(5));
     }
     collect_nav_geometry(engine, got);
@@ -87,10 +92,12 @@ TEST(Navigation, SceneSettingsShapeTheMeshAndBadValuesAreReported) {
     test::TempContent content;
     content.write("scenes/scenes.json", R"({"scenes": [
         {"name": "Slim", "file": "slim.json"}, {"name": "Wide", "file": "wide.json"}]})");
-    content.write("scenes/slim.json",
-                  R"({"settings": {"navigation": {"agentRadius": 0.4, "cellSize": 0.2, "maxSlope": "steep"}},
+    content.write(
+        "scenes/slim.json",
+        R"({"settings": {"navigation": {"agentRadius": 0.4, "cellSize": 0.2, "maxSlope": "steep"}},
                       "objects": [{"name": "Walker", "components": [{"type": "NavMeshAgent"}]}]})");
-    content.write("scenes/wide.json", R"({"objects": [{"name": "Walker", "components": [{"type": "NavMeshAgent"}]}]})");
+    content.write("scenes/wide.json",
+                  R"({"objects": [{"name": "Walker", "components": [{"type": "NavMeshAgent"}]}]})");
     ScopedNavGeometrySource world([](Engine&, NavGeometry& g) {
         g.add_box(Vec3(0, -0.5f, 0), Vec3(30, 0.5f, 30));
         g.add_box(Vec3(0, 1.5f, -11), Vec3(1, 1.5f, 10)); // z from -21 to -1
@@ -100,7 +107,8 @@ TEST(Navigation, SceneSettingsShapeTheMeshAndBadValuesAreReported) {
     Engine engine(EngineConfig{content.dir(), 1, true});
     std::vector<std::string> errors;
     engine.on_event = [&](const EngineEvent& e) {
-        if (e.kind == EngineEvent::Kind::Log && e.level == LogLevel::Error) errors.push_back(e.text);
+        if (e.kind == EngineEvent::Kind::Log && e.level == LogLevel::Error)
+            errors.push_back(e.text);
     };
     struct Case {
         const char* scene;
@@ -126,7 +134,8 @@ TEST(Navigation, SceneSettingsShapeTheMeshAndBadValuesAreReported) {
     }
     set_console_log(true);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("scenes/slim.json: /settings/navigation/maxSlope"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("scenes/slim.json: /settings/navigation/maxSlope"), std::string::npos)
+        << errors[0];
 }
 
 TEST(Navigation, SamplesAndRaycastsOnTheMesh) {
@@ -160,7 +169,8 @@ TEST(Navigation, RebuildGivesTheSamePaths) {
     nav.set_settings(small_tiles);
     NavGeometry g;
     g.add_box(Vec3(0, -0.5f, 0), Vec3(40, 0.5f, 40));
-    for (int i = 0; i < 6; ++i) g.add_box(Vec3(-25 + 10 * i, 1.5f, (i % 2 ? 8 : -8)), Vec3(2, 1.5f, 20));
+    for (int i = 0; i < 6; ++i)
+        g.add_box(Vec3(-25 + 10 * i, 1.5f, (i % 2 ? 8 : -8)), Vec3(2, 1.5f, 20));
     std::vector<std::vector<Vec3>> runs;
     for (int run = 0; run < 3; ++run) {
         ASSERT_TRUE(nav.build(g));

@@ -16,18 +16,21 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-Vec3 flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
+Vec3 flat(const Vec3& v) {
+    return Vec3(v.x, 0, v.z);
+}
 
 /// Flat ground 60 x 60 m around the origin, with optional boxes standing on it.
 NavGeometry ground_with(const std::vector<std::pair<Vec3, Vec3>>& boxes) {
     NavGeometry g;
     g.add_box(Vec3(0, -0.5f, 0), Vec3(30, 0.5f, 30));
-    for (const auto& [center, half] : boxes) g.add_box(center, half);
+    for (const auto& [center, half] : boxes)
+        g.add_box(center, half);
     return g;
 }
 
 class AgentTest : public ::testing::Test {
-protected:
+  protected:
     /// The world the navigation sources hand over, set before the first frame.
     NavGeometry world = ground_with({});
     ScopedNavGeometrySource source{[this](Engine&, NavGeometry& out) { out.append(world); }};
@@ -49,8 +52,7 @@ protected:
         return go.add_component<NavMeshAgent>();
     }
     /// Runs frames until `done` or `seconds` of game time pass; calls `each` every frame.
-    template <class Done, class Each>
-    bool run_until(float seconds, Done done, Each each) {
+    template <class Done, class Each> bool run_until(float seconds, Done done, Each each) {
         for (int i = 0; i < static_cast<int>(seconds / kDt); ++i) {
             engine.tick(kDt);
             each();
@@ -87,7 +89,8 @@ TEST_F(AgentTest, GoesAroundAWallAndArrivesWithinStoppingDistance) {
             const Vec3 p = agent.transform().position();
             widest = std::max(widest, std::abs(p.z));
             // The mesh keeps the agent radius (1.5 m by default) clear of the wall.
-            if (std::abs(p.x) < wall_half.x + 1.0f && std::abs(p.z) < wall_half.z + 1.0f) entered = true;
+            if (std::abs(p.x) < wall_half.x + 1.0f && std::abs(p.z) < wall_half.z + 1.0f)
+                entered = true;
         });
     ASSERT_TRUE(stopped);
     EXPECT_FALSE(entered);
@@ -105,7 +108,8 @@ TEST_F(AgentTest, StoppingDistanceIsHonoured) {
     };
     const Case cases[] = {{0, true}, {3, true}, {6, true}, {0, false}, {3, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("stopping " + std::to_string(c.stopping) + (c.braking ? " braking" : " no braking"));
+        SCOPED_TRACE("stopping " + std::to_string(c.stopping) +
+                     (c.braking ? " braking" : " no braking"));
         NavMeshAgent& agent = make_agent(Vec3(-15, 0, 5));
         agent.stopping_distance = c.stopping;
         agent.auto_braking = c.braking;
@@ -136,12 +140,14 @@ TEST_F(AgentTest, NoWalkableGroundMeansNoPathAndOneLogLine) {
     };
     NavGeometry steep;
     // A 60 degree ramp: steeper than the default 40 degree limit.
-    steep.add_mesh({{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}}, {0, 1, 2, 0, 2, 3}, Vec3(0),
-                   euler(60, 0, 0));
+    steep.add_mesh({{-20, 0, -20}, {-20, 0, 20}, {20, 0, 20}, {20, 0, -20}}, {0, 1, 2, 0, 2, 3},
+                   Vec3(0), euler(60, 0, 0));
     NavGeometry blocked;
     // Solid ground that no one may walk on.
-    blocked.add_box(Vec3(0, -0.5f, 0), Vec3(30, 0.5f, 30), identity_quat(), NavGeometry::kAreaBlocked);
-    std::vector<Case> cases = {{"nothing", NavGeometry{}}, {"too steep", steep}, {"blocked", blocked}};
+    blocked.add_box(Vec3(0, -0.5f, 0), Vec3(30, 0.5f, 30), identity_quat(),
+                    NavGeometry::kAreaBlocked);
+    std::vector<Case> cases = {
+        {"nothing", NavGeometry{}}, {"too steep", steep}, {"blocked", blocked}};
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         world = c.geometry;
@@ -150,7 +156,8 @@ TEST_F(AgentTest, NoWalkableGroundMeansNoPathAndOneLogLine) {
         EXPECT_FALSE(nav.rebuild());
         NavMeshAgent& agent = make_agent(Vec3(0, 1, 0));
         EXPECT_FALSE(agent.set_destination(Vec3(5, 0, 5)));
-        for (int i = 0; i < 120; ++i) engine.tick(kDt);
+        for (int i = 0; i < 120; ++i)
+            engine.tick(kDt);
         EXPECT_FALSE(agent.set_destination(Vec3(5, 0, 5)));
         EXPECT_FALSE(agent.has_path);
         EXPECT_FALSE(agent.is_on_nav_mesh);
@@ -181,9 +188,9 @@ TEST_F(AgentTest, FollowsItsObjectWhenMovedAndStillReachesTheGoal) {
     EXPECT_NEAR(agent.next_position.z, -6, 0.1f);
     EXPECT_TRUE(agent.has_path);
     float widest = 0;
-    ASSERT_TRUE(run_until(20, [&] { return !agent.has_path; }, [&] {
-        widest = std::max(widest, -agent.transform().position().z);
-    }));
+    ASSERT_TRUE(run_until(
+        20, [&] { return !agent.has_path; },
+        [&] { widest = std::max(widest, -agent.transform().position().z); }));
     EXPECT_GT(widest, 8); // went round the near end
     EXPECT_LT(distance(flat(agent.transform().position()), flat(goal)), 0.05f);
 }
@@ -203,10 +210,12 @@ TEST_F(AgentTest, GoalAskedForEveryFrameIsReached) {
         engine.tick(kDt);
         Vec3 goal(10, 0.7f, -4); // a tank's centre, above the ground
         bool always_found = true;
-        run_until(12, [] { return false; }, [&] {
-            goal += c.drift * kDt;
-            always_found = agent.set_destination(goal) && always_found;
-        });
+        run_until(
+            12, [] { return false; },
+            [&] {
+                goal += c.drift * kDt;
+                always_found = agent.set_destination(goal) && always_found;
+            });
         EXPECT_TRUE(always_found);
         // Still goal: stopped at the stopping distance. Sliding goal: trailing just beyond it.
         EXPECT_NEAR(distance(flat(agent.transform().position()), flat(goal)), 2, 0.15f);
@@ -223,11 +232,13 @@ TEST_F(AgentTest, TurnsAtItsAngularSpeed) {
     engine.tick(kDt);
     // Facing +z; the goal lies behind-right, 135 degrees away.
     ASSERT_TRUE(agent.set_destination(Vec3(10, 0, -10)));
-    for (int i = 0; i < 60; ++i) engine.tick(kDt);
+    for (int i = 0; i < 60; ++i)
+        engine.tick(kDt);
     // One second at 90 degrees per second, while the heading to the goal drifts a little.
     const float yaw = agent.transform().euler_angles().y;
     EXPECT_NEAR(yaw, 90, 3);
-    for (int i = 0; i < 60; ++i) engine.tick(kDt);
+    for (int i = 0; i < 60; ++i)
+        engine.tick(kDt);
     const Vec3 to_goal = normalized(Vec3(10, 0, -10) - agent.transform().position());
     EXPECT_GT(dot(agent.transform().forward(), to_goal), 0.99f);
 }
@@ -252,7 +263,8 @@ TEST_F(AgentTest, WithoutUpdatePositionOnlyTheAgentMoves) {
     engine.tick(kDt);
     const Vec3 start = agent.transform().position();
     ASSERT_TRUE(agent.set_destination(Vec3(5, 0, 0)));
-    for (int i = 0; i < 60; ++i) engine.tick(kDt);
+    for (int i = 0; i < 60; ++i)
+        engine.tick(kDt);
     EXPECT_EQ(agent.transform().position(), start);
     EXPECT_GT(agent.next_position.x, -4);
     EXPECT_GT(agent.velocity.x, 1);
@@ -262,10 +274,13 @@ TEST_F(AgentTest, StateReadsAndDestinationWritesThroughValuePaths) {
     NavMeshAgent& agent = make_agent(Vec3(-5, 0, 0));
     engine.tick(kDt);
     EXPECT_EQ(std::get<nlohmann::json>(read_value(engine, "Agent/NavMeshAgent.hasPath")), false);
-    ASSERT_EQ(write_value(engine, "Agent/NavMeshAgent.destination", nlohmann::json::array({5, 0, 0})), "");
+    ASSERT_EQ(
+        write_value(engine, "Agent/NavMeshAgent.destination", nlohmann::json::array({5, 0, 0})),
+        "");
     engine.tick(kDt);
     EXPECT_EQ(std::get<nlohmann::json>(read_value(engine, "Agent/NavMeshAgent.hasPath")), true);
-    const auto remaining = std::get<nlohmann::json>(read_value(engine, "NavMeshAgent.remainingDistance"));
+    const auto remaining =
+        std::get<nlohmann::json>(read_value(engine, "NavMeshAgent.remainingDistance"));
     EXPECT_NEAR(remaining.get<float>(), 10, 0.3f);
     const auto velocity = std::get<nlohmann::json>(read_value(engine, "NavMeshAgent.velocity"));
     EXPECT_GT(velocity[0].get<float>(), 0);
