@@ -15,7 +15,6 @@ namespace {
 
 /// Marks a database as ours ("ZKPF"), so a foreign SQLite file is never taken for a store.
 constexpr int kApplicationId = 0x5A4B5046;
-constexpr const char* kTable = "profile";
 
 bool is_absolute_path(const char* p) { return p && p[0] == '/'; }
 
@@ -85,24 +84,27 @@ bool ProfileStore::open() {
 
     // Look before writing anything: these reads fail on a file that is not a database and
     // leave it untouched.
+    const auto not_a_store = [this] {
+        return fail(std::string("is not a profile store (") + sqlite3_errmsg(db_) + "); it was left as it is");
+    };
     int app_id = 0;
     std::vector<std::string> tables;
     {
         Statement st;
         if (sqlite3_prepare_v2(db_, "PRAGMA application_id", -1, &st.s, nullptr) != SQLITE_OK ||
             sqlite3_step(st.s) != SQLITE_ROW)
-            return fail_sqlite("is not a profile store");
+            return not_a_store();
         app_id = sqlite3_column_int(st.s, 0);
     }
     {
         Statement st;
         if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st.s, nullptr) !=
             SQLITE_OK)
-            return fail_sqlite("is not a profile store");
+            return not_a_store();
         int rc;
         while ((rc = sqlite3_step(st.s)) == SQLITE_ROW)
             tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
-        if (rc != SQLITE_DONE) return fail_sqlite("is not a profile store");
+        if (rc != SQLITE_DONE) return not_a_store();
     }
     const bool fresh = app_id == 0 && tables.empty();
     if (!fresh) {
@@ -132,7 +134,7 @@ bool ProfileStore::open() {
         return fail_sqlite("cannot set the synchronous mode");
     if (fresh) {
         const std::string create = "BEGIN IMMEDIATE;"
-                                   "CREATE TABLE IF NOT EXISTS " + std::string(kTable) +
+                                   "CREATE TABLE IF NOT EXISTS profile"
                                    " (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;"
                                    "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
                                    "COMMIT;";
