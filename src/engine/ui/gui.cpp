@@ -14,8 +14,12 @@ namespace {
 UiSystem* pass() {
     Engine* e = Engine::current_or_null();
     if (!e) return nullptr;
+    if (UiSystem* ui = e->find_subsystem<UiSystem>()) return ui->gui_state().in_pass ? ui : nullptr;
+    // The first drawing call of a scene without widgets: the pass is under way (these
+    // calls belong in on_gui), so the new subsystem joins it at once.
     UiSystem& ui = e->subsystem<UiSystem>();
-    return ui.gui_state().in_pass ? &ui : nullptr;
+    ui.gui_begin(*e);
+    return &ui;
 }
 
 Rect in_window(UiSystem& ui, const Rect& r) {

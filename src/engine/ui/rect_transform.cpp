@@ -155,8 +155,9 @@ bool RectTransform::screen_to_local(const Vec2& screen_point, Vec2& local) const
     // rectangle's plane only needs the plane's x and y axes as seen on the screen.
     const Vec2 o(m[3].x, m[3].y), u(m[0].x, m[0].y), v(m[1].x, m[1].y);
     const float det = u.x * v.y - u.y * v.x;
-    const float scale = glm::length(u) * glm::length(v);
-    if (!std::isfinite(det) || scale <= 0 || std::fabs(det) < 1e-6f * scale) return false;
+    // The share of the rectangle's area that faces the screen: 0 when squashed or edge-on.
+    const float area = glm::length(Vec3(m[0])) * glm::length(Vec3(m[1]));
+    if (!std::isfinite(det) || area <= 0 || std::fabs(det) < 1e-4f * area) return false;
     const Vec2 d = screen_point - o;
     local = {(d.x * v.y - d.y * v.x) / det, (u.x * d.y - u.y * d.x) / det};
     return std::isfinite(local.x) && std::isfinite(local.y);

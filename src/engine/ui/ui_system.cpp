@@ -220,20 +220,27 @@ void UiSystem::before_update(Engine& engine) {
     auto pads = engine.find_objects_of_type<TouchPad>();
     for (TouchPad* pad : pads) pad->value = Vec2(0);
 
-    // The mouse: hover every frame, left button presses.
+    // The mouse: hover every frame, left button presses. A release is taken where the
+    // pointer is now, before any movement counts as a drag.
     {
         auto [it, fresh] = pointers_.try_emplace(kMousePointer);
         PointerState& m = it->second;
         m.id = kMousePointer;
-        if (fresh) m.position = in.mouse_position();
-        if (in.get_mouse_button_down(0) && !m.down) {
-            m.position = in.mouse_position();
-            set_hover(m, hit_test(m.position));
-            press(m, hit_test(m.position));
+        const Vec2 pos = in.mouse_position();
+        if (fresh) m.position = pos;
+        if (m.down && !in.get_mouse_button(0)) {
+            m.position = pos;
+            GameObject* hit = hit_test(pos);
+            set_hover(m, hit);
+            release(m, hit);
+        } else if (!m.down && in.get_mouse_button_down(0)) {
+            m.position = pos;
+            GameObject* hit = hit_test(pos);
+            set_hover(m, hit);
+            press(m, hit);
         } else {
-            pointer_at(m, in.mouse_position(), true);
+            pointer_at(m, pos, true);
         }
-        if (m.down && (in.get_mouse_button_up(0) || !in.get_mouse_button(0))) release(m, hit_test(m.position));
     }
 
     // Touches: a finger enters and presses where it begins and leaves where it ends.
@@ -244,15 +251,18 @@ void UiSystem::before_update(Engine& engine) {
         auto [it, fresh] = pointers_.try_emplace(id);
         PointerState& p = it->second;
         p.id = id;
+        const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
         if (fresh || t.phase == TouchPhase::Began) {
             p.position = t.position;
             GameObject* hit = hit_test(t.position);
             set_hover(p, hit);
             press(p, hit);
-        } else {
+        } else if (!ended) {
             move(p, t.position);
+        } else {
+            p.position = t.position;
         }
-        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        if (ended) {
             release(p, hit_test(p.position));
             set_hover(p, nullptr);
             pointers_.erase(it);
