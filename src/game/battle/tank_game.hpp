@@ -1,12 +1,20 @@
 #pragma once
-// The battle's run-wide counters. They outlive scene loads, so the result scenes and
-// the profile settlement read the values of the battle just played.
+// The battle's run-wide counters and the current battle manager. They outlive scene
+// loads, so the result scenes and the profile settlement read the values of the battle
+// just played.
+
+#include "engine/core/object.hpp"
 
 #include <cstdint>
+
+class GameManager;
 
 struct TankGame {
     /// The player's score in the current (or last) battle.
     static int32_t PlayerScore;
     /// Battle money: earned by kills, spent on resupply and repair.
     static int32_t Money;
+    /// The battle manager of the current battle scene; reads none before the first
+    /// battle and after its scene was unloaded, so every user tests it first.
+    static zk::Ref<GameManager> TankGameManager;
 };

@@ -1,0 +1,16 @@
+#include "game/weapons/weapon_base.hpp"
+
+#include "engine/core/reflection.hpp"
+
+#include <algorithm>
+
+ZK_REFLECT(WeaponBase, zk::Component) {
+    t.field("Owner", &WeaponBase::Owner).field("Target", &WeaponBase::Target);
+    t.field("TargetTag", &WeaponBase::TargetTag).field("IgnoreTag", &WeaponBase::IgnoreTag);
+    t.field("RigidbodyProjectile", &WeaponBase::RigidbodyProjectile);
+    t.field("TorqueSpeedAxis", &WeaponBase::TorqueSpeedAxis).field("TorqueObject", &WeaponBase::TorqueObject);
+}
+
+bool WeaponBase::DoDamageCheck(const zk::GameObject& gob) const {
+    return std::find(IgnoreTag.begin(), IgnoreTag.end(), gob.tag) == IgnoreTag.end();
+}

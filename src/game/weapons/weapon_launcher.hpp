@@ -1,0 +1,84 @@
+#pragma once
+// A gun on a muzzle node: the fire interval, the magazine with its reload, the reserve
+// of shells (`danyaoshu`) and the shot flag the recoil animation reads. It spawns no
+// projectile yet: the shells and their impacts come with the weapon system's shots.
+
+#include "game/weapons/weapon_base.hpp"
+
+#include <string>
+#include <vector>
+
+namespace zk {
+class AudioSource;
+class Camera;
+class Text;
+} // namespace zk
+class TankController;
+
+class WeaponLauncher : public WeaponBase {
+public:
+    // --- shot, magazine, reload and reserve
+    /// Set by every shot that leaves the launcher; the recoil animation clears it.
+    bool shoot = false;
+    /// Shows `danyaoshu`.
+    zk::Ref<zk::Text> danyaoshuliang;
+    /// Shells in reserve; the scene sets the real value.
+    float danyaoshu = 0;
+    zk::Ref<zk::GameObject> Missile;
+    /// Fire interval unit: two shots lie more than 2 x FireRate apart.
+    float FireRate = 0.1f;
+    float Spread = 1;
+    float ForceShoot = 8000;
+    zk::Vec3 ShakeForce{0, 1, 0};
+    int NumBullet = 1;
+    int Ammo = 10;
+    int AmmoMax = 10;
+    bool InfinityAmmo = false;
+    float ReloadTime = 1;
+    zk::Ref<zk::GameObject> Shell;
+    float ShellLifeTime = 4;
+    int ShellOutForce = 300;
+    zk::Ref<zk::GameObject> Muzzle;
+    float MuzzleLifeTime = 2;
+    std::vector<std::string> SoundGun;
+    std::string SoundReloading;
+    std::string SoundReloaded;
+    float nextFireTime = 0;
+    float reloadTimeTemp = 0;
+    bool Reloading = false;
+    /// Fraction of the reload still to run, 1 -> 0.
+    float ReloadingProcess = 0;
+
+    // --- aiming and widgets
+    zk::Ref<zk::GameObject> player;
+    /// The player controls; their aim mode decides whether the crosshair shows.
+    zk::Ref<::TankController> TankController;
+    /// True only for the weapon controller's current launcher (rewritten every frame).
+    bool OnActive = false;
+    bool OnScreenAiming = false;
+    int MaxAimRange = 10000;
+    bool ShowHUD = true;
+    bool ShowCrosshair = false;
+    bool SnapCrosshair = false;
+    float DistanceLock = 200;
+    float TimeToLock = 2.0f;
+    float AimDirection = 0.8f;
+    bool Seeker = false;
+    float timetolockcount = 0;
+    /// Current lock; none without a seeker.
+    zk::Ref<zk::GameObject> target;
+    zk::Vec3 torqueTemp{0};
+    zk::Ref<zk::AudioSource> audioSource;
+    zk::Vec3 AimPoint{0};
+    zk::Ref<zk::GameObject> AimObject;
+    zk::Ref<zk::Camera> CurrentCamera;
+    int currentOuter = 0;
+
+    void start() override;
+    void update() override;
+
+    /// One shot: refused while the magazine is empty or the fire interval has not passed.
+    void Shoot();
+    /// Drops the lock.
+    void Unlock();
+};
