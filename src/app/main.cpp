@@ -2,6 +2,8 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/content/content.hpp"
+#include "engine/platform/game_loop.hpp"
+#include "engine/platform/window.hpp"
 #include "engine/sim/harness.hpp"
 
 #include <CLI/CLI.hpp>
@@ -12,9 +14,10 @@ namespace {
 
 std::filesystem::path default_content() { return std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content"; }
 
-/// Until the window exists, play runs the first scene headless and reports on it.
+/// Without a display, play runs the first scene headless and reports on it.
 int play_headless(const std::filesystem::path& content, const std::string& scene_name, double seconds) {
-    std::cout << "zolvek: no window yet; running the scene headless.\n";
+    std::cout << "zolvek: no display, so no window: running the scene headless instead.\n"
+                 "        (set DISPLAY for a window, or use --screenshot FILE to render offscreen)\n";
     zk::Engine engine(zk::EngineConfig{content, 1, true});
     if (engine.content().table_error()) {
         std::cerr << engine.content().table_error()->text() << "\n";
@@ -51,6 +54,13 @@ int main(int argc, char** argv) {
     play->add_option("--content", content, "content folder");
     play->add_option("--scene", play_scene, "scene to start in (default: build index 0)");
     play->add_option("--seconds", play_seconds, "headless: seconds of game time to run");
+    zk::PlayOptions po;
+    std::string screenshot;
+    play->add_option("--screenshot", screenshot, "render offscreen and write a PNG after --frames frames");
+    play->add_option("--frames", po.frames, "frames to run (with --screenshot: before the picture, default 60)");
+    play->add_option("--width", po.width, "window width in pixels")->check(CLI::Range(16, 16384));
+    play->add_option("--height", po.height, "window height in pixels")->check(CLI::Range(16, 16384));
+    play->add_option("--seed", po.seed, "random seed");
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;
@@ -71,7 +81,15 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
-    if (*play) return play_headless(content, play_scene, play_seconds);
+    if (*play) {
+        if (screenshot.empty() && !zk::Window::display_available())
+            return play_headless(content, play_scene, play_seconds);
+        po.content_dir = content;
+        po.scene = play_scene;
+        po.screenshot = screenshot;
+        if (!screenshot.empty() && po.frames == 0) po.frames = 60;
+        return zk::run_windowed(po, std::cout, std::cerr);
+    }
     if (*sim) {
         if (list) return zk::list_scenes(content, std::cout, std::cerr);
         o.content_dir = content;

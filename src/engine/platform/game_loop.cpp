@@ -1,0 +1,139 @@
+#include "engine/platform/game_loop.hpp"
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/content/content.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/device/device.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/ui_draw.hpp"
+#include "engine/render/ui_overlay.hpp"
+#include "engine/ui/ui_system.hpp"
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+namespace zk {
+
+namespace {
+
+void fill_graphics_info(Engine& engine, const Window& w) {
+    auto str = [](GLenum e) {
+        const auto* s = reinterpret_cast<const char*>(glGetString(e));
+        return std::string(s ? s : "");
+    };
+    Device& d = engine.subsystem<Device>();
+    d.graphics.name = str(GL_RENDERER);
+    d.graphics.vendor = str(GL_VENDOR);
+    d.graphics.version = "OpenGL " + str(GL_VERSION);
+    d.graphics.type = "OpenGLCore";
+    GLint targets = 1;
+    glGetIntegerv(GL_MAX_DRAW_BUFFERS, &targets);
+    d.graphics.render_targets = targets;
+    d.screen_width = w.width();
+    d.screen_height = w.height();
+}
+
+} // namespace
+
+int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
+    // Headless machines have no sound card either; SDL's dummy driver keeps the mixer
+    // (and its timing) working without ALSA noise.
+    if (!Window::display_available() && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.hidden = o.hidden || !o.screenshot.empty();
+    std::string error;
+    auto window = Window::open(wo, error);
+    if (!window) {
+        err << "zolvek: " << error << "\n";
+        return 1;
+    }
+    int status = 0;
+    {
+        Engine engine(EngineConfig{o.content_dir, o.seed, false});
+        if (engine.content().table_error()) {
+            err << engine.content().table_error()->text() << "\n";
+            return 1;
+        }
+        engine.subsystem<RenderSystem>();
+        engine.subsystem<AudioSystem>();
+        fill_graphics_info(engine, *window);
+        UiOverlay overlay(window->handle(), window->gl_context());
+        window->on_event = [&](const SDL_Event& e) {
+            overlay.process_event(e);
+            // Typing goes to the focused input field of the UI.
+            auto* ui = engine.find_subsystem<UiSystem>();
+            if (!ui || !ui->focused_field()) return;
+            if (e.type == SDL_TEXTINPUT) ui->text_input(e.text.text);
+            else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) ui->text_backspace();
+            else if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                ui->text_submit();
+        };
+        SDL_StartTextInput();
+        const int painter = UiOverlay::add_painter([](Engine& eng, UiOverlay& ui) {
+            if (auto* s = eng.find_subsystem<UiSystem>()) {
+                paint_draw_list(s->widget_draw_list(), ui);
+                paint_draw_list(s->gui_draw_list(), ui);
+            }
+        });
+
+        std::string scene = o.scene;
+        if (scene.empty() && engine.content().scene_at(0)) scene = engine.content().scene_at(0)->name;
+        if (auto e = engine.load_scene_now(scene)) {
+            err << e->text() << "\n";
+            return 1;
+        }
+        if (o.screenshot.empty())
+            out << "zolvek: playing '" << scene << "' on " << window->renderer_name() << " (F11: full screen)\n";
+
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        unsigned long long frame = 0;
+        const bool fixed = !o.screenshot.empty();
+        while (window->poll_events(engine.input) && !engine.quit_requested()) {
+            const auto now = Clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            if (fixed) dt = 1.0f / 120.0f;
+            engine.tick(dt);
+            window->apply_cursor(engine.input);
+            overlay.draw(engine);
+            ++frame;
+            if (fixed && frame >= std::max<unsigned long long>(1, o.frames)) {
+                if (!window->save_png(o.screenshot, error)) {
+                    err << "zolvek: " << error << "\n";
+                    status = 1;
+                } else {
+                    out << "zolvek: wrote " << o.screenshot.string() << " (" << window->width() << "x"
+                        << window->height() << ", frame " << frame << ")\n";
+                }
+                break;
+            }
+            window->swap();
+            if (!fixed && o.frames > 0 && frame >= o.frames) break;
+            // Pace to the target frame rate; -1 runs as fast as the machine allows.
+            const int target = engine.time.target_frame_rate;
+            if (!fixed && target > 0) {
+                const auto due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / target));
+                auto left = due - Clock::now();
+                if (left > std::chrono::milliseconds(2)) std::this_thread::sleep_for(left - std::chrono::milliseconds(1));
+                while (Clock::now() < due) {
+                }
+            }
+        }
+        if (auto* r = engine.find_subsystem<RenderSystem>()) r->release_gpu();
+        UiOverlay::remove_painter(painter);
+        overlay.shutdown();
+    }
+    return status;
+}
+
+} // namespace zk

@@ -1,0 +1,32 @@
+#pragma once
+// The windowed frame loop behind `zolvek play`: opens the window, runs a scene at the
+// engine's target frame rate (vsync off), draws the UI on top, and optionally writes
+// a screenshot after a number of frames.
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace zk {
+
+struct PlayOptions {
+    std::filesystem::path content_dir;
+    /// Scene name; empty = build index 0.
+    std::string scene;
+    /// Written after `frames` frames, then the loop ends.
+    std::filesystem::path screenshot;
+    /// Frames to run (0 = until the window closes).
+    unsigned long long frames = 0;
+    int width = 1280;
+    int height = 720;
+    unsigned long long seed = 1;
+    /// Keep the window off screen.
+    bool hidden = false;
+};
+
+/// Runs the game in a window; returns the process exit code. Frame time is the real
+/// time between frames, except with a screenshot, where every frame is 1/120 s so the
+/// picture is the same on every run.
+int run_windowed(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+} // namespace zk

@@ -1,0 +1,330 @@
+#include "engine/platform/window.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/screen.hpp"
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zk {
+
+namespace {
+/// SDL's finger ids are 64-bit; the left mouse button as a finger uses this one.
+constexpr int64_t kMouseFinger = -1;
+} // namespace
+
+bool Window::display_available() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+void Window::use_offscreen_driver_without_display() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!display_available() && !(driver && *driver)) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+    use_offscreen_driver_without_display();
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start the video system: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    std::unique_ptr<Window> w(new Window());
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        error = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    // The frame loop paces itself to the target frame rate.
+    SDL_GL_SetSwapInterval(0);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w->window_, &dw, &dh);
+    w->width_ = dw > 0 ? dw : options.width;
+    w->height_ = dh > 0 ? dh : options.height;
+    Screen::set_size(w->width_, w->height_);
+    Screen::set_full_screen_state(false);
+    RenderSystem::set_gpu_available(true);
+    return w;
+}
+
+Window::~Window() {
+    RenderSystem::set_gpu_available(false);
+    if (locked_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string Window::renderer_name() const {
+    const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return s ? s : "";
+}
+
+std::string Window::key_name(int k) {
+    if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('A' + (k - SDLK_a)));
+    if (k >= SDLK_0 && k <= SDLK_9) return "Alpha" + std::to_string(k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return "F" + std::to_string(k - SDLK_F1 + 1);
+    switch (k) {
+    case SDLK_KP_0: return "Keypad0";
+    case SDLK_KP_1: return "Keypad1";
+    case SDLK_KP_2: return "Keypad2";
+    case SDLK_KP_3: return "Keypad3";
+    case SDLK_KP_4: return "Keypad4";
+    case SDLK_KP_5: return "Keypad5";
+    case SDLK_KP_6: return "Keypad6";
+    case SDLK_KP_7: return "Keypad7";
+    case SDLK_KP_8: return "Keypad8";
+    case SDLK_KP_9: return "Keypad9";
+    case SDLK_SPACE: return "Space";
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_RETURN: return "Return";
+    case SDLK_TAB: return "Tab";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_DELETE: return "Delete";
+    case SDLK_INSERT: return "Insert";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_PAGEUP: return "PageUp";
+    case SDLK_PAGEDOWN: return "PageDown";
+    case SDLK_UP: return "UpArrow";
+    case SDLK_DOWN: return "DownArrow";
+    case SDLK_LEFT: return "LeftArrow";
+    case SDLK_RIGHT: return "RightArrow";
+    case SDLK_LSHIFT: return "LeftShift";
+    case SDLK_RSHIFT: return "RightShift";
+    case SDLK_LCTRL: return "LeftControl";
+    case SDLK_RCTRL: return "RightControl";
+    case SDLK_LALT: return "LeftAlt";
+    case SDLK_RALT: return "RightAlt";
+    case SDLK_COMMA: return "Comma";
+    case SDLK_PERIOD: return "Period";
+    case SDLK_SLASH: return "Slash";
+    case SDLK_MINUS: return "Minus";
+    case SDLK_EQUALS: return "Equals";
+    case SDLK_KP_ENTER: return "KeypadEnter";
+    case SDLK_CAPSLOCK: return "CapsLock";
+    default: return "";
+    }
+}
+
+void Window::process(const SDL_Event& e, Input& input) {
+    const float h = static_cast<float>(height_);
+    switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            int dw = 0, dh = 0;
+            SDL_GL_GetDrawableSize(window_, &dw, &dh);
+            if (dw > 0 && dh > 0) {
+                width_ = dw;
+                height_ = dh;
+                Screen::set_size(dw, dh);
+            }
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            input.clear();
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) set_full_screen(!full_screen_);
+        const std::string name = key_name(e.key.keysym.sym);
+        if (!name.empty()) input.set_key(name, e.type == SDL_KEYDOWN);
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        mouse_delta_ += Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel));
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        input.set_mouse_position({static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y)});
+        if (auto it = touches_.find(kMouseFinger); it != touches_.end()) {
+            const Vec2 p(static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y));
+            it->second.delta_position += p - it->second.position;
+            it->second.position = p;
+            if (it->second.phase == TouchPhase::Stationary) it->second.phase = TouchPhase::Moved;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        int b = -1;
+        switch (e.button.button) {
+        case SDL_BUTTON_LEFT: b = 0; break;
+        case SDL_BUTTON_RIGHT: b = 1; break;
+        case SDL_BUTTON_MIDDLE: b = 2; break;
+        case SDL_BUTTON_X1: b = 3; break;
+        case SDL_BUTTON_X2: b = 4; break;
+        default: break;
+        }
+        if (b >= 0) input.set_mouse_button(b, down);
+        const Vec2 p(static_cast<float>(e.button.x), h - static_cast<float>(e.button.y));
+        input.set_mouse_position(p);
+        // Without a touch screen the left button is one finger.
+        if (b == 0 && !real_touch_seen_) {
+            if (down) {
+                Touch t;
+                t.finger_id = 0;
+                t.position = p;
+                t.phase = TouchPhase::Began;
+                touches_[kMouseFinger] = t;
+            } else if (auto it = touches_.find(kMouseFinger); it != touches_.end()) {
+                it->second.phase = TouchPhase::Ended;
+            }
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: wheel_ += e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y); break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        real_touch_seen_ = true;
+        touches_.erase(kMouseFinger);
+        const Vec2 p(e.tfinger.x * static_cast<float>(width_), (1 - e.tfinger.y) * h);
+        const int64_t id = static_cast<int64_t>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+            // Finger ids are small numbers in order of touching, as games expect.
+            int next = 0;
+            for (bool taken = true; taken; ++next) {
+                taken = false;
+                for (auto& [k, t] : touches_) taken = taken || t.finger_id == next;
+                if (!taken) break;
+            }
+            Touch t;
+            t.finger_id = next;
+            t.position = p;
+            t.phase = TouchPhase::Began;
+            touches_[id] = t;
+        } else if (auto it = touches_.find(id); it != touches_.end()) {
+            it->second.delta_position += p - it->second.position;
+            it->second.position = p;
+            if (e.type == SDL_FINGERUP) it->second.phase = TouchPhase::Ended;
+            else if (it->second.phase == TouchPhase::Stationary) it->second.phase = TouchPhase::Moved;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+bool Window::poll_events(Input& input) {
+    // Touches that ended were reported last frame; the rest are still, until they move.
+    for (auto it = touches_.begin(); it != touches_.end();) {
+        if (it->second.phase == TouchPhase::Ended || it->second.phase == TouchPhase::Canceled) {
+            it = touches_.erase(it);
+            continue;
+        }
+        it->second.phase = TouchPhase::Stationary;
+        it->second.delta_position = Vec2(0);
+        ++it;
+    }
+    mouse_delta_ = Vec2(0);
+    wheel_ = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (on_event) on_event(e);
+        process(e, input);
+    }
+    // Mouse axes as the usual engines scale them: a tenth of the pixels moved; the wheel
+    // a tenth per notch.
+    input.set_axis("Mouse X", mouse_delta_.x * 0.1f);
+    input.set_axis("Mouse Y", mouse_delta_.y * 0.1f);
+    input.set_axis("Mouse ScrollWheel", wheel_ * 0.1f);
+    std::vector<Touch> list;
+    for (auto& [id, t] : touches_) list.push_back(t);
+    std::sort(list.begin(), list.end(), [](const Touch& a, const Touch& b) { return a.finger_id < b.finger_id; });
+    input.set_touches(std::move(list));
+
+    int rw = 0, rh = 0;
+    bool rf = false;
+    if (Screen::take_resolution_request(rw, rh, rf)) {
+        set_full_screen(rf);
+        if (!rf) set_size(rw, rh);
+    }
+    if (Screen::take_full_screen_toggle()) set_full_screen(!full_screen_);
+    return !quit_;
+}
+
+void Window::apply_cursor(const Input& input) {
+    if (input.cursor_locked != locked_) {
+        locked_ = input.cursor_locked;
+        SDL_SetRelativeMouseMode(locked_ ? SDL_TRUE : SDL_FALSE);
+    }
+    SDL_ShowCursor(input.cursor_visible && !locked_ ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void Window::set_full_screen(bool on) {
+    if (on == full_screen_) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log_warning(std::string("window: full screen not available: ") + SDL_GetError());
+        return;
+    }
+    full_screen_ = on;
+    Screen::set_full_screen_state(on);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (dw > 0 && dh > 0) {
+        width_ = dw;
+        height_ = dh;
+        Screen::set_size(dw, dh);
+    }
+}
+
+void Window::set_size(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(window_, width, height);
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    width_ = dw > 0 ? dw : width;
+    height_ = dh > 0 ? dh : height;
+    Screen::set_size(width_, height_);
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+std::vector<uint8_t> Window::read_pixels() const {
+    std::vector<uint8_t> bottom_up(static_cast<size_t>(width_) * height_ * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+    std::vector<uint8_t> out(bottom_up.size());
+    const size_t row = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(bottom_up.data() + static_cast<size_t>(height_ - 1 - y) * row, row, out.data() + y * row);
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+    return out;
+}
+
+bool Window::save_png(const std::filesystem::path& file, std::string& error) const {
+    const auto pixels = read_pixels();
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!stbi_write_png(file.string().c_str(), width_, height_, 4, pixels.data(), width_ * 4)) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
+}
+
+} // namespace zk

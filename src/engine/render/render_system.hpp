@@ -1,0 +1,53 @@
+#pragma once
+// The render step of the frame: advances trails and particles, then — when a GL
+// context is current (the window made one) — draws every enabled camera in depth
+// order with its image effects. Headless it only keeps the state up to date.
+
+#include "engine/core/engine.hpp"
+#include "engine/math/math.hpp"
+
+#include <memory>
+
+namespace zk {
+
+struct RenderStats {
+    int cameras = 0;
+    int draw_calls = 0;
+    long long triangles = 0;
+};
+
+/// Scene-wide look, from the scene file's settings "render": {"ambient": [r,g,b],
+/// "fog_density": d, "fog_color": [r,g,b]}.
+struct RenderSettings {
+    Color ambient{0.42f, 0.45f, 0.52f, 1};
+    float fog_density = 0.002f;
+    /// Fog takes the camera's horizon colour unless the scene sets one.
+    bool fog_color_set = false;
+    Color fog_color{0.7f, 0.78f, 0.86f, 1};
+};
+
+class RenderSystem : public Subsystem {
+public:
+    explicit RenderSystem(Engine& engine);
+    ~RenderSystem() override;
+
+    /// Whether a GL context is current on this thread (set by the window driver).
+    static bool gpu_available();
+    static void set_gpu_available(bool available);
+
+    void scene_loaded(Engine&, const nlohmann::json& settings) override;
+    void render(Engine& engine) override;
+
+    RenderSettings settings;
+    const RenderStats& last_frame() const { return stats_; }
+
+    /// Drops every GL object (before the context goes away).
+    void release_gpu();
+
+private:
+    struct Gpu;
+    std::unique_ptr<Gpu> gpu_;
+    RenderStats stats_;
+};
+
+} // namespace zk

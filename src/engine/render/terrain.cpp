@@ -1,0 +1,210 @@
+#include "engine/render/terrain.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/reflection.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace zk {
+
+ZK_REFLECT_NAMED(Terrain, Component, "Terrain") {
+    t.field("size", &Terrain::size);
+    t.field("resolution", &Terrain::resolution);
+    t.field("heights", &Terrain::heights);
+    t.field("seed", &Terrain::seed);
+    t.field("hill_frequency", &Terrain::hill_frequency);
+    t.field("flat_centre", &Terrain::flat_centre);
+    t.field("material", &Terrain::material);
+    t.field("texture_tile", &Terrain::texture_tile);
+    t.field("draw_trees_and_foliage", &Terrain::draw_trees_and_foliage);
+    t.field("tree_count", &Terrain::tree_count);
+    t.field("detail_density", &Terrain::detail_density);
+    t.field("detail_distance", &Terrain::detail_distance);
+}
+
+Terrain::Terrain(const Terrain& o)
+    : Component(o), size(o.size), resolution(o.resolution), heights(o.heights), seed(o.seed),
+      hill_frequency(o.hill_frequency), flat_centre(o.flat_centre), material(o.material), texture_tile(o.texture_tile),
+      draw_trees_and_foliage(o.draw_trees_and_foliage), tree_count(o.tree_count),
+      detail_density(o.detail_density), detail_distance(o.detail_distance) {}
+
+Terrain* Terrain::active_terrain() {
+    Engine* e = Engine::current_or_null();
+    if (!e) return nullptr;
+    for (Terrain* t : e->find_objects_of_type<Terrain>())
+        if (t->is_active_and_enabled()) return t;
+    return nullptr;
+}
+
+namespace {
+uint32_t mix(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352d;
+    x ^= x >> 15;
+    x *= 0x846ca68b;
+    x ^= x >> 16;
+    return x;
+}
+float unit(uint32_t h) { return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff); }
+} // namespace
+
+void Terrain::awake() { ensure_heights(); }
+
+void Terrain::ensure_heights() {
+    resolution = std::max(2, resolution);
+    const size_t n = static_cast<size_t>(resolution) * resolution;
+    if (heights.size() == n) return;
+    if (!heights.empty()) {
+        log_warning("Terrain on '" + game_object().path() + "': " + std::to_string(heights.size()) +
+                    " heights for a " + std::to_string(resolution) + "x" + std::to_string(resolution) +
+                    " grid; generating hills instead");
+    }
+    heights.assign(n, 0);
+    // A sum of a few soft bumps: gentle hills that keep a flat-ish middle to stand on.
+    const uint32_t s = static_cast<uint32_t>(seed);
+    const int bumps = std::max(1, static_cast<int>(hill_frequency * hill_frequency * 2));
+    for (int b = 0; b < bumps; ++b) {
+        const float cx = unit(mix(s * 7919u + b * 3u)), cz = unit(mix(s * 104729u + b * 5u + 1));
+        const float radius = (0.6f + 0.8f * unit(mix(s + b * 11u + 2))) / std::max(0.5f, hill_frequency);
+        const float h = 0.35f + 0.65f * unit(mix(s * 31u + b * 13u + 3));
+        for (int z = 0; z < resolution; ++z)
+            for (int x = 0; x < resolution; ++x) {
+                const float fx = static_cast<float>(x) / (resolution - 1) - cx;
+                const float fz = static_cast<float>(z) / (resolution - 1) - cz;
+                const float d2 = (fx * fx + fz * fz) / (radius * radius);
+                heights[static_cast<size_t>(z) * resolution + x] += h * std::exp(-d2 * 3);
+            }
+    }
+    float hi = 0;
+    for (float v : heights) hi = std::max(hi, v);
+    if (hi > 0)
+        for (float& v : heights) v /= hi;
+    if (flat_centre > 0)
+        for (int z = 0; z < resolution; ++z)
+            for (int x = 0; x < resolution; ++x) {
+                const float fx = static_cast<float>(x) / (resolution - 1) - 0.5f;
+                const float fz = static_cast<float>(z) / (resolution - 1) - 0.5f;
+                const float d = std::sqrt(fx * fx + fz * fz);
+                const float t = clamp01((d - flat_centre) / flat_centre);
+                heights[static_cast<size_t>(z) * resolution + x] *= t * t * (3 - 2 * t);
+            }
+}
+
+float Terrain::height_sample(int x, int z) const {
+    x = clamp(x, 0, resolution - 1);
+    z = clamp(z, 0, resolution - 1);
+    const size_t i = static_cast<size_t>(z) * resolution + x;
+    return i < heights.size() ? heights[i] : 0.0f;
+}
+
+Heightfield Terrain::heightfield() {
+    ensure_heights();
+    Heightfield h;
+    h.size = size;
+    h.resolution = resolution;
+    h.heights = heights;
+    return h;
+}
+
+float Terrain::sample_height(const Vec3& world) const {
+    const Vec3 o = transform().position();
+    const float lx = world.x - o.x, lz = world.z - o.z;
+    if (lx < 0 || lz < 0 || lx > size.x || lz > size.z || heights.size() != static_cast<size_t>(resolution) * resolution)
+        return o.y;
+    Heightfield h;
+    h.size = size;
+    h.resolution = resolution;
+    // Shares the collider's triangle split, so drawn ground and solid ground agree.
+    h.heights = heights;
+    return o.y + h.height_at(lx, lz);
+}
+
+Vec3 Terrain::normal_at(const Vec3& world) const {
+    const float e = size.x / (resolution - 1);
+    const float hx = sample_height(world + Vec3(e, 0, 0)) - sample_height(world - Vec3(e, 0, 0));
+    const float hz = sample_height(world + Vec3(0, 0, e)) - sample_height(world - Vec3(0, 0, e));
+    return normalized(Vec3(-hx, 2 * e, -hz));
+}
+
+void Terrain::rebuild() {
+    surface_.reset();
+    trees_.reset();
+    grass_.reset();
+}
+
+std::shared_ptr<const Mesh> Terrain::surface_mesh() {
+    if (surface_) return surface_;
+    const Heightfield hf = heightfield();
+    std::vector<Vec3> positions;
+    std::vector<int> indices;
+    hf.triangles(positions, indices);
+    auto m = std::make_shared<Mesh>();
+    const int r = resolution;
+    const Vec2 sp = hf.spacing();
+    m->vertices.reserve(positions.size());
+    for (int z = 0; z < r; ++z)
+        for (int x = 0; x < r; ++x) {
+            Vertex v;
+            v.position = positions[static_cast<size_t>(z) * r + x];
+            const float hx = (height_sample(x + 1, z) - height_sample(x - 1, z)) * size.y;
+            const float hz = (height_sample(x, z + 1) - height_sample(x, z - 1)) * size.y;
+            v.normal = normalized(Vec3(-hx / sp.x, 2, -hz / sp.y));
+            v.uv = Vec2(v.position.x, v.position.z) / texture_tile;
+            m->vertices.push_back(v);
+        }
+    for (int i : indices) m->indices.push_back(static_cast<uint32_t>(i));
+    surface_ = m;
+    return surface_;
+}
+
+std::shared_ptr<const Mesh> Terrain::tree_mesh() {
+    if (trees_) return trees_;
+    ensure_heights();
+    auto m = std::make_shared<Mesh>();
+    auto trunk = primitive_mesh(PrimitiveType::Cylinder);
+    auto crown = primitive_mesh(PrimitiveType::Cone);
+    const Vec3 o = transform().position();
+    for (int i = 0; i < tree_count; ++i) {
+        const float u = unit(mix(static_cast<uint32_t>(seed) * 977u + i * 2u));
+        const float v = unit(mix(static_cast<uint32_t>(seed) * 613u + i * 2u + 1));
+        // Keep the middle of the map clear for play.
+        if (std::abs(u - 0.5f) < 0.15f && std::abs(v - 0.5f) < 0.15f) continue;
+        const Vec3 local(u * size.x, 0, v * size.z);
+        const float ground = sample_height(o + local) - o.y;
+        const float h = 4 + 4 * unit(mix(i * 17u + 5));
+        const Mat4 base = glm::translate(Mat4(1), Vec3(local.x, ground, local.z));
+        m->append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.2f, 0)), Vec3(0.4f, h * 0.2f, 0.4f)),
+                  Vec4(0.36f, 0.25f, 0.15f, 1));
+        m->append(*crown, glm::scale(glm::translate(base, Vec3(0, h * 0.3f, 0)), Vec3(h * 0.45f, h * 0.75f, h * 0.45f)),
+                  Vec4(0.16f, 0.36f, 0.16f, 1));
+    }
+    trees_ = m;
+    return trees_;
+}
+
+std::shared_ptr<const Mesh> Terrain::grass_mesh() {
+    if (grass_) return grass_;
+    ensure_heights();
+    auto m = std::make_shared<Mesh>();
+    auto quad = primitive_mesh(PrimitiveType::Quad);
+    const Vec3 o = transform().position();
+    const int count = static_cast<int>(size.x * size.z / 100 * detail_density);
+    for (int i = 0; i < std::min(count, 20000); ++i) {
+        const float u = unit(mix(static_cast<uint32_t>(seed) * 131u + i * 3u));
+        const float v = unit(mix(static_cast<uint32_t>(seed) * 137u + i * 3u + 1));
+        const float turn = unit(mix(i * 3u + 2)) * 180;
+        const Vec3 local(u * size.x, 0, v * size.z);
+        const float ground = sample_height(o + local) - o.y;
+        const float shade = 0.75f + 0.25f * unit(mix(i * 7u + 9));
+        const Vec4 col(0.24f * shade, 0.40f * shade, 0.14f * shade, 1);
+        Mat4 base = glm::translate(Mat4(1), Vec3(local.x, ground + 0.2f, local.z));
+        base = glm::rotate(base, turn * kDeg2Rad, kUp);
+        // Two crossed quads make a tuft visible from every side.
+        m->append(*quad, glm::scale(base, Vec3(0.7f, 0.4f, 1)), col);
+        m->append(*quad, glm::scale(glm::rotate(base, kPi / 2, kUp), Vec3(0.7f, 0.4f, 1)), col);
+    }
+    grass_ = m;
+    return grass_;
+}
+
+} // namespace zk

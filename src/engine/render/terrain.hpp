@@ -1,0 +1,72 @@
+#pragma once
+// Heightfield terrain: a grid of heights over a rectangle starting at the object's
+// position, drawn with a tiled texture, plus a detail layer of trees and grass tufts
+// that can be switched off (the grass setting does that).
+
+#include "engine/core/component.hpp"
+#include "engine/physics/heightfield.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace zk {
+
+class Terrain : public Component {
+public:
+    /// Width (x), maximum height (y) and length (z) in world units.
+    Vec3 size{200, 20, 200};
+    /// Samples per side (at least 2).
+    int resolution = 65;
+    /// resolution × resolution heights in 0..1, row by row along z (row 0 at the
+    /// object's z). When empty they are generated from `seed` (rolling hills).
+    std::vector<float> heights;
+    int seed = 1;
+    /// Roughness of generated hills: number of hills across the terrain.
+    float hill_frequency = 3;
+    /// Generated hills leave the middle flat at height 0 out to this fraction of the
+    /// size, rising to full height by twice that (a place to fight on).
+    float flat_centre = 0.12f;
+    Material material;
+    /// World units one texture tile covers.
+    float texture_tile = 8;
+    /// Trees and foliage are drawn (the grass setting switches this).
+    bool draw_trees_and_foliage = true;
+    int tree_count = 60;
+    /// Grass tufts per 100 square units.
+    float detail_density = 6;
+    /// Grass is drawn only this far from the camera.
+    float detail_distance = 60;
+
+    /// The first active terrain of the running scene, or null.
+    static Terrain* active_terrain();
+
+    /// The grid as the collider and the navigation input read it.
+    Heightfield heightfield();
+    /// Height in 0..1 at a sample.
+    float height_sample(int x, int z) const;
+    /// World height of the surface at world (x, z) (bilinear); the object's y when outside.
+    float sample_height(const Vec3& world) const;
+    Vec3 normal_at(const Vec3& world) const;
+
+    /// The surface mesh (built on first use and after `rebuild`).
+    std::shared_ptr<const Mesh> surface_mesh();
+    /// Trees (trunks and crowns) and grass tufts, in the object's local space.
+    std::shared_ptr<const Mesh> tree_mesh();
+    std::shared_ptr<const Mesh> grass_mesh();
+    /// Forgets the built meshes after the heights or the detail settings changed.
+    void rebuild();
+
+    void awake() override;
+
+    Terrain() = default;
+    Terrain(const Terrain& o);
+
+private:
+    void ensure_heights();
+
+    std::shared_ptr<Mesh> surface_, trees_, grass_;
+};
+
+} // namespace zk

@@ -1,0 +1,148 @@
+// Real OpenGL through SDL (the offscreen driver when there is no display).
+
+#include "engine/core/engine.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/image_effects.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/screen.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace zk;
+
+namespace {
+
+class GlScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions o;
+        o.width = 160;
+        o.height = 120;
+        o.hidden = true;
+        std::string error;
+        window = Window::open(o, error);
+        ASSERT_TRUE(window) << error;
+        engine = std::make_unique<Engine>(EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});
+        engine->subsystem<RenderSystem>().settings.fog_density = 0;
+
+        auto& cam_go = engine->create_object("Cam");
+        camera = &cam_go.add_component<Camera>();
+        camera->clear_flags = CameraClear::SolidColor;
+        camera->background_color = {0, 0, 1, 1};
+
+        // An unlit grey quad filling the middle of the view, 5 units ahead.
+        auto& box = engine->create_object("Box");
+        box.transform().set_position({0, 0, 5});
+        box.transform().set_local_scale({3, 3, 1});
+        box.add_component<MeshFilter>().mesh = "box";
+        renderer = &box.add_component<MeshRenderer>();
+        renderer->material().shader = ShaderKind::Unlit;
+        renderer->material().set_color({0.5f, 0.5f, 0.5f, 1});
+    }
+    void TearDown() override {
+        if (engine) engine->subsystem<RenderSystem>().release_gpu();
+        engine.reset();
+        window.reset();
+        // Other tests expect the headless screen size.
+        Screen::set_size(1280, 720);
+    }
+    /// RGBA of a pixel, x from the left, y from the top.
+    std::array<int, 4> pixel(int x, int y) {
+        const auto px = window->read_pixels();
+        const size_t i = (static_cast<size_t>(y) * window->width() + x) * 4;
+        return {px[i], px[i + 1], px[i + 2], px[i + 3]};
+    }
+    std::array<int, 4> centre() { return pixel(window->width() / 2, window->height() / 2); }
+    void frame() { engine->tick(1.0f / 60); }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Engine> engine;
+    Camera* camera = nullptr;
+    MeshRenderer* renderer = nullptr;
+};
+
+TEST_F(GlScene, EnabledCameraDrawsAndDisabledCameraDrawsNothing) {
+    frame();
+    EXPECT_EQ(centre(), (std::array<int, 4>{128, 128, 128, 255}));
+    EXPECT_EQ(pixel(2, 2), (std::array<int, 4>{0, 0, 255, 255})) << "the camera's clear colour";
+    EXPECT_EQ(camera->frames_rendered, 1u);
+
+    renderer->set_enabled(false);
+    frame();
+    EXPECT_EQ(centre(), (std::array<int, 4>{0, 0, 255, 255})) << "a disabled renderer is not drawn";
+
+    renderer->set_enabled(true);
+    camera->set_enabled(false);
+    frame();
+    EXPECT_EQ(centre(), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(2, 2), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(camera->frames_rendered, 2u) << "a disabled camera does not render";
+    EXPECT_EQ(engine->subsystem<RenderSystem>().last_frame().cameras, 0);
+}
+
+TEST_F(GlScene, ViewportLimitsTheCameraToItsRectangle) {
+    camera->rect = {0.5f, 0, 0.5f, 1};
+    frame();
+    // The left half is outside the camera: nothing drawn there.
+    EXPECT_EQ(pixel(10, 60), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(150, 5), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+struct EffectCase {
+    const char* name;
+    bool curves;
+    bool tonemap;
+    bool copy;
+};
+
+class GlEffects : public GlScene, public ::testing::WithParamInterface<EffectCase> {};
+
+TEST_P(GlEffects, EffectsChangeThePictureAsTheirCurvesSay) {
+    const EffectCase& c = GetParam();
+    auto& go = camera->game_object();
+    float expect_r = 0.5f, expect_g = 0.5f;
+    if (c.tonemap) {
+        auto& t = go.add_component<Tonemapping>();
+        t.type = 0;
+        t.exposure = 1;
+        t.white_point = 2;
+        expect_r = expect_g = t.map(0.5f);
+    }
+    if (c.curves) {
+        auto& cc = go.add_component<ColorCorrectionCurves>();
+        cc.saturation = 1;
+        cc.red_curve = {{0, 0.2f}, {1, 1}};
+        cc.green_curve = {{0, 0}, {1, 0.5f}};
+        expect_r = cc.evaluate(0, expect_r);
+        expect_g = cc.evaluate(1, expect_g);
+    }
+    if (c.copy) {
+        // Half-transparent red tint drawn over the picture after it is rendered.
+        auto& copy = go.add_component<CameraImageCopy>();
+        copy.material.shader = ShaderKind::Transparent;
+        copy.material.set_color({1, 0, 0, 0.5f});
+        expect_g *= 0.5f;
+    }
+    frame();
+    const auto px = centre();
+    EXPECT_NEAR(px[0], expect_r * 255, 2.5);
+    EXPECT_NEAR(px[1], expect_g * 255, 2.5);
+    if (c.tonemap || c.curves || c.copy) {
+        EXPECT_NE(px[1], 128) << "the effect changed the picture";
+    }
+    if (c.copy) {
+        EXPECT_EQ(go.get_component<CameraImageCopy>()->copies, 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GlEffects,
+                         ::testing::Values(EffectCase{"none", false, false, false},
+                                           EffectCase{"tonemapping", false, true, false},
+                                           EffectCase{"curves", true, false, false},
+                                           EffectCase{"both", true, true, false},
+                                           EffectCase{"image_copy", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
