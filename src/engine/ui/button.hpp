@@ -36,6 +36,7 @@ public:
     Color state_tint() const;
 
     void awake() override;
+    void on_enable() override { pressed_ = hovered_ = 0; }
     void on_disable() override;
     void on_pointer_down(const PointerEvent&) override { ++pressed_; }
     void on_pointer_up(const PointerEvent&) override { pressed_ = pressed_ > 0 ? pressed_ - 1 : 0; }

@@ -91,6 +91,10 @@ void GuiText::awake() {
     if (Engine* e = engine()) e->subsystem<UiSystem>();
 }
 
+void GuiText::on_enable() {
+    if (Engine* e = engine()) e->subsystem<UiSystem>().add_gui_text(*this);
+}
+
 void GuiText::draw_on_screen(const Vec2& screen, DrawList& out) const {
     const Vec3 p = transform().position();
     DrawCall c;

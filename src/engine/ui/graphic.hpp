@@ -84,6 +84,7 @@ public:
     Color color = Color::white();
     int font_size = 14;
     void awake() override;
+    void on_enable() override;
     /// Adds its call for a screen of `screen` pixels.
     void draw_on_screen(const Vec2& screen, DrawList& out) const;
 };

@@ -66,6 +66,11 @@ void Joystick::release() {
 
 void TouchPad::awake() { ensure_widget(*this); }
 
+void TouchPad::on_enable() {
+    on_disable(); // a copy starts untouched
+    if (Engine* e = engine()) e->subsystem<UiSystem>().add_touch_pad(*this);
+}
+
 void TouchPad::on_disable() {
     pointer_ = -1000000;
     value = Vec2(0);

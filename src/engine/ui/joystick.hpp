@@ -27,6 +27,7 @@ public:
     float effective_radius() const;
 
     void awake() override;
+    void on_enable() override { release(); }
     void on_disable() override { release(); }
     void on_pointer_down(const PointerEvent& e) override;
     void on_pointer_up(const PointerEvent& e) override;
@@ -50,6 +51,7 @@ public:
     Vec2 value{0, 0};
 
     void awake() override;
+    void on_enable() override;
     void on_disable() override;
     void on_pointer_down(const PointerEvent& e) override;
     void on_pointer_up(const PointerEvent& e) override;

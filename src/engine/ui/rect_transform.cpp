@@ -42,6 +42,10 @@ float Canvas::scale_factor() const {
     return s > 0 ? s : 1.0f;
 }
 
+void Canvas::on_enable() {
+    if (Engine* e = engine()) e->subsystem<UiSystem>().add_canvas(*this);
+}
+
 Vec2 Canvas::size() const { return ui_screen_size() / scale_factor(); }
 
 bool Canvas::is_root() const {

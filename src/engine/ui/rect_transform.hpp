@@ -86,6 +86,7 @@ public:
     /// True when no canvas sits above this one.
     bool is_root() const;
     void awake() override;
+    void on_enable() override;
 };
 
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };

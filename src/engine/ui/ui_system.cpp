@@ -20,16 +20,6 @@ void ensure_widget(Component& widget) {
 
 namespace {
 
-/// Root canvases in drawing order: sorting order, then creation order.
-std::vector<Canvas*> root_canvases(const Engine& engine) {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : engine.find_objects_of_type<Canvas>())
-        if (c->is_root()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
-    return roots;
-}
-
 void collect(GameObject& go, std::vector<RectTransform*>& out) {
     if (!go.active_in_hierarchy()) return;
     auto* rect = go.get_component<RectTransform>();
@@ -39,9 +29,23 @@ void collect(GameObject& go, std::vector<RectTransform*>& out) {
 }
 
 /// Every active widget rectangle, in drawing order (later ones on top).
-std::vector<RectTransform*> widgets_in_order(const Engine& engine) {
+std::vector<RectTransform*> widgets_in_order(const UiSystem& ui) {
     std::vector<RectTransform*> out;
-    for (Canvas* c : root_canvases(engine)) collect(c->game_object(), out);
+    for (Canvas* c : ui.root_canvases()) collect(c->game_object(), out);
+    return out;
+}
+
+/// The live entries of a registry, dropping those gone or switched off.
+template <class T> std::vector<T*> live_entries(std::vector<Ref<T>>& list) {
+    std::vector<T*> out;
+    std::vector<Ref<T>> kept;
+    for (auto& r : list)
+        if (T* t = r.get(); t && t->is_active_and_enabled() &&
+                            std::find(out.begin(), out.end(), t) == out.end()) {
+            out.push_back(t);
+            kept.push_back(r);
+        }
+    list = std::move(kept);
     return out;
 }
 
@@ -105,6 +109,19 @@ constexpr int kMousePointer = -1;
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {}
 
+void UiSystem::add_canvas(Canvas& c) { canvases_.emplace_back(&c); }
+void UiSystem::add_touch_pad(TouchPad& p) { touch_pads_.emplace_back(&p); }
+void UiSystem::add_gui_text(GuiText& t) { gui_texts_.emplace_back(&t); }
+
+std::vector<Canvas*> UiSystem::root_canvases() const {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : live_entries(canvases_))
+        if (c->is_root()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    return roots;
+}
+
 // ---------------------------------------------------------------------------
 // Lookups
 
@@ -114,7 +131,7 @@ GameObject* UiSystem::find_widget(const std::string& name) const {
 }
 
 GameObject* UiSystem::hit_test(const Vec2& screen_point) const {
-    const auto order = widgets_in_order(engine_);
+    const auto order = widgets_in_order(*this);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         RectTransform* r = *it;
         if (takes_pointers(r->game_object()) && r->contains_screen_point(screen_point)) return &r->game_object();
@@ -217,7 +234,7 @@ void UiSystem::pointer_at(PointerState& p, const Vec2& pos, bool hover) {
 
 void UiSystem::before_update(Engine& engine) {
     const Input& in = engine.input;
-    auto pads = engine.find_objects_of_type<TouchPad>();
+    const auto pads = live_entries(touch_pads_);
     for (TouchPad* pad : pads) pad->value = Vec2(0);
 
     // The mouse: hover every frame, left button presses. A release is taken where the
@@ -374,12 +391,13 @@ void UiSystem::script_gui_click(const std::string& label) { pending_gui_clicks_.
 
 void UiSystem::run_script_op(const ScriptOp& op) {
     GameObject* go = find_widget(op.name);
-    auto* rect = go ? go->get_component<RectTransform>() : nullptr;
-    Vec2 centre;
-    if (!rect || !rect->screen_center(centre)) {
-        engine_.emit_log(LogLevel::Error, "input script: widget '" + op.name + "' is gone or on no canvas");
+    if (!go) {
+        engine_.emit_log(LogLevel::Error, "input script: widget '" + op.name + "' is gone or hidden");
         return;
     }
+    // A widget on no canvas has no place on the screen; its events still arrive.
+    Vec2 centre(0);
+    go->get_component<RectTransform>()->screen_center(centre);
     if (op.kind == ScriptOp::Type) {
         auto* field = go->get_component<InputField>();
         if (!field || !field->interactable) return;
@@ -439,7 +457,7 @@ void UiSystem::build_widget_list() {
     UiDrawContext ctx;
     ctx.screen_height = screen.y;
     ctx.out = &widgets_;
-    for (RectTransform* rect : widgets_in_order(engine_)) {
+    for (RectTransform* rect : widgets_in_order(*this)) {
         GameObject& go = rect->game_object();
         if (!rect->local_to_screen(ctx.local_to_screen)) continue;
         ctx.source = go.path();
@@ -453,7 +471,7 @@ void UiSystem::build_widget_list() {
             drawer->draw(*rect, ctx);
         }
     }
-    for (GuiText* t : engine_.find_objects_of_type<GuiText>()) t->draw_on_screen(screen, widgets_);
+    for (GuiText* t : live_entries(gui_texts_)) t->draw_on_screen(screen, widgets_);
 }
 
 void UiSystem::gui_begin(Engine& engine) {

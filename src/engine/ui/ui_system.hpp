@@ -17,8 +17,11 @@
 
 namespace zk {
 
+class Canvas;
+class GuiText;
 class InputField;
 class RectTransform;
+class TouchPad;
 
 /// For a widget component waking up: gives its object a RectTransform when it has none
 /// and makes sure the UI subsystem runs.
@@ -82,6 +85,13 @@ public:
     void note_gui_label(const std::string& label) { current_labels_.insert(label); }
     void bring_window_to_front(int id);
 
+    // --- components that enable and disable themselves here
+    void add_canvas(Canvas& c);
+    void add_touch_pad(TouchPad& p);
+    void add_gui_text(GuiText& t);
+    /// Enabled root canvases in drawing order: sorting order, then the order they came.
+    std::vector<Canvas*> root_canvases() const;
+
     // --- frame hooks
     void before_update(Engine&) override;
     void gui_begin(Engine&) override;
@@ -125,6 +135,9 @@ private:
     void build_widget_list();
 
     Engine& engine_;
+    mutable std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<TouchPad>> touch_pads_;
+    std::vector<Ref<GuiText>> gui_texts_;
     std::map<int, PointerState> pointers_;
     std::map<std::string, int> script_pointer_ids_;
     std::deque<ScriptOp> ops_;
