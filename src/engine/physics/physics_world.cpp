@@ -245,7 +245,7 @@ bool PhysicsWorld::layers_collide(int a, int b) {
 namespace {
 uint64_t pair_id(const Collider& a, const Collider& b) {
     const uint64_t x = std::min(a.serial(), b.serial()), y = std::max(a.serial(), b.serial());
-    return (x << 32) ^ y;
+    return ((x & 0xffffffffu) << 32) | (y & 0xffffffffu);
 }
 } // namespace
 
@@ -320,6 +320,13 @@ void PhysicsWorld::remove(Collider& c) {
     detach_from_body(c);
     drop_standalone(c);
     s->free_shape();
+    // Ignoring lasts while both colliders are in the world (a pooled shell asks again
+    // each time it is fired).
+    if (!ignored_pairs_.empty())
+        std::erase_if(ignored_pairs_, [&](uint64_t id) {
+            const uint64_t me = c.serial() & 0xffffffffu;
+            return (id >> 32) == me || (id & 0xffffffffu) == me;
+        });
     s->registered = false;
     std::erase(colliders_, &c);
     std::erase(dirty_colliders_, &c);

@@ -56,7 +56,8 @@ public:
     static void reset_layer_collisions();
     /// Whether colliders on these layers may touch.
     static bool layers_collide(int a, int b);
-    /// Two colliders stop (or start again) touching each other.
+    /// Two colliders stop (or start again) touching each other, until either leaves
+    /// the world (is disabled or destroyed).
     void ignore_collision(const Collider& a, const Collider& b, bool ignore = true);
     bool get_ignore_collision(const Collider& a, const Collider& b) const;
     /// The full test: layers, ignored pairs, same body.

@@ -110,6 +110,7 @@ float mass_share(const Rigidbody& rb, int share) {
 } // namespace
 
 void WheelCollider::step_suspension(float dt, int wheels_on_body) {
+    if (!body_) body_ = game_object().get_component_in_parent<Rigidbody>(); // added after the wheel
     Rigidbody* rb = body_.get();
     PhysicsWorld* world = engine() ? engine()->find_subsystem<PhysicsWorld>() : nullptr;
     is_grounded = false;
