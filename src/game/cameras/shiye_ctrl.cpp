@@ -1,0 +1,18 @@
+#include "game/cameras/shiye_ctrl.hpp"
+
+#include "engine/core/reflection.hpp"
+#include "engine/render/camera.hpp"
+
+using namespace zk;
+
+void ShiyeCtrl::start() {
+    // The setting belongs to the settings screen; it is read by its run-wide name so
+    // the battle does not depend on the menus being linked in.
+    const StaticInfo* juli = StaticRegistry::instance().find("CameraShiye.juli");
+    if (!juli) return;
+    const Json v = juli->get();
+    if (!v.is_number()) return;
+    if (Camera* main = Camera::main()) main->far_clip_plane = v.get<float>();
+}
+
+ZK_REFLECT(ShiyeCtrl, zk::Component) {}
