@@ -1,6 +1,8 @@
 #include "engine/render/particle_system.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/core/transform.hpp"
 
 #include <atomic>
@@ -77,7 +79,11 @@ void ParticleSystem::apply_preset() {
     }
 }
 
-void ParticleSystem::awake() { apply_preset(); }
+void ParticleSystem::awake() {
+    apply_preset();
+    // The render step moves particles, headless too.
+    if (Engine* e = engine()) e->subsystem<RenderSystem>();
+}
 
 void ParticleSystem::on_enable() {
     if (rng_ == 0x9e3779b9u) rng_ = next_seed() | 1u;

@@ -1,8 +1,10 @@
 #include "engine/render/renderer.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/render/render_system.hpp"
 
 namespace zk {
 
@@ -69,6 +71,11 @@ TrailRenderer::TrailRenderer(const TrailRenderer& o)
     : Renderer(o), time(o.time), start_width(o.start_width), end_width(o.end_width),
       start_color(o.start_color), end_color(o.end_color), min_vertex_distance(o.min_vertex_distance),
       emitting(o.emitting) {}
+
+void TrailRenderer::awake() {
+    // The render step adds and ages points, headless too.
+    if (Engine* e = engine()) e->subsystem<RenderSystem>();
+}
 
 void TrailRenderer::step(double now) {
     while (!points_.empty() && now - points_.front().born >= time) points_.pop_front();

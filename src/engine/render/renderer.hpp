@@ -102,6 +102,7 @@ public:
     TrailRenderer() = default;
     TrailRenderer(const TrailRenderer& o);
 
+    void awake() override;
     void on_disable() override { points_.clear(); }
 
 private:
