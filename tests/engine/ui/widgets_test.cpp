@@ -236,3 +236,26 @@ TEST(Image, FillAmountIsHeldToZeroOneWhenDrawn) {
     scene.frame();
     EXPECT_FLOAT_EQ(scene.ui().widget_draw_list().calls.at(0).fill, 1) << "only filled images are cut";
 }
+
+TEST(EventTrigger, ScriptedPressHoldsUntilReleaseLikeAFireButton) {
+    test::UiScene scene;
+    auto& fire = scene.widget("FireBtn", {300, -200}, {80, 80});
+    auto& counter = scene.engine.create_object("Counter").add_component<UiTestClicker>();
+    auto& trigger = fire.add_component<EventTrigger>();
+    trigger.triggers.push_back({PointerEventType::PointerDown, &counter.game_object(), "Hit"});
+    bool held = false;
+    trigger.add_listener(PointerEventType::PointerDown, [&](const PointerEvent&) { held = true; });
+    trigger.add_listener(PointerEventType::PointerUp, [&](const PointerEvent&) { held = false; });
+
+    ASSERT_EQ(scene.ui().script_press("FireBtn"), "");
+    scene.frame();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(counter.hits, 1) << "the content call of the pointer-down entry";
+    scene.frame();
+    scene.frame();
+    EXPECT_TRUE(held) << "a press lasts until released";
+    ASSERT_EQ(scene.ui().script_release("FireBtn"), "");
+    scene.frame();
+    EXPECT_FALSE(held);
+    EXPECT_EQ(counter.hits, 1);
+}
