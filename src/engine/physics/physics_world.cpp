@@ -1257,10 +1257,17 @@ bool PhysicsWorld::shape_overlaps_sphere(const Collider& c, const Vec3& center, 
     }
     case TRIANGLE_MESH_SHAPE_PROXYTYPE:
     case TERRAIN_SHAPE_PROXYTYPE: {
+        // Grow the searched box from small: a triangle nearer than the best found so
+        // far must cross a box of that half size, so most queries stay tiny.
         NearestTriangle cb;
         cb.p = p;
-        const btVector3 e(radius, radius, radius);
-        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, p - e, p + e);
+        float half = std::min(radius, 0.5f);
+        for (;;) {
+            const btVector3 e(half, half, half);
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cb, p - e, p + e);
+            if (cb.best <= half || half >= radius) break;
+            half = std::min(radius, half * 2.5f);
+        }
         d = cb.best;
         break;
     }
