@@ -6,19 +6,16 @@
 //
 // TankPlayer marks the player's tank; the player controller and the cameras find it.
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/math/math.hpp"
+// The parts are complete types so that users of a tank can follow its references.
+#include "game/battle/tank_paota.hpp"
+#include "game/battle/tank_track_animation.hpp"
 #include "game/weapons/damage_manager.hpp"
 #include "game/weapons/damage_pack.hpp"
+#include "game/weapons/weapon_controller.hpp"
 
 #include <string>
-
-namespace zk {
-class AudioSource;
-class Transform;
-} // namespace zk
-class Tank_paota;
-class TankTrackAnimation;
-class WeaponController;
 
 class Tank : public DamageManager {
 public:

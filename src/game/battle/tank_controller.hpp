@@ -11,6 +11,8 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
+// Complete, because every battle component reads the player's tank through TargetTank.
+#include "game/battle/tank.hpp"
 
 #include <string>
 
@@ -20,7 +22,6 @@ class Joystick;
 } // namespace zk
 class CameraFollow;
 class RadarSystem;
-class Tank;
 
 class TankController : public zk::Component {
 public:

@@ -6,6 +6,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/battle/tank_controller.hpp"
+#include "game/cameras/tank_camera_effect.hpp"
 
 #include <sstream>
 
@@ -86,6 +87,9 @@ void WeaponLauncher::update() {
         Unlock();
         Reloading = true;
         reloadTimeTemp = t;
+        // All of it still to run; otherwise the read-outs would show the last reload's
+        // end (0) for this one frame.
+        ReloadingProcess = 1;
         // Only a launcher with a reload-start sound spends a reserve shell.
         if (!SoundReloading.empty() && audioSource) {
             audioSource->play_one_shot(SoundReloading);
@@ -104,6 +108,7 @@ void WeaponLauncher::Shoot() {
     torqueTemp = TorqueSpeedAxis;
     Ammo -= 1;
     shoot = true;
+    CameraEffects::Shake(ShakeForce, transform().position());
     if (!SoundGun.empty() && audioSource)
         audioSource->play_one_shot(SoundGun[static_cast<size_t>(zk::rng().range(0, static_cast<int>(SoundGun.size())))]);
     // Together with the interval test above this makes the least gap 2 x FireRate.
