@@ -185,7 +185,7 @@ TEST(TouchPad, FingerMovementIsTheAxisOfThatFrameOnly) {
     EXPECT_EQ(touch(TouchPhase::Moved, {150, 300}, {50, 0}), Vec2(0)) << "a finger that began off the pad";
 }
 
-TEST(InputField, ScriptTypingRespectsTheLimitAndMasksPasswords) {
+TEST(InputField, ScriptTypingKeepsTheLimitAndMasksPasswords) {
     test::UiScene scene;
     auto& user = scene.widget("User", {0, 100}, {200, 30}).add_component<InputField>();
     auto& pass = scene.widget("Pass", {0, 50}, {200, 30}).add_component<InputField>();
