@@ -970,10 +970,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     uint32_t mask = kAllLayers;
     bool triggers = true;
     const Rigidbody* ignore_body = nullptr;
-    const Collider* wheel_layer_probe = nullptr; // unused placeholder for symmetry
     int layer = -1; // when set, the layer matrix row used instead of the mask
     bool all = false;
-    btVector3 from, to;
     RayCallback() {
         // The exact GJK cast: the default one can be centimetres off on large boxes.
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
@@ -1182,8 +1180,6 @@ bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     RayCallback cb;
     cb.mask = layer_mask;
     cb.triggers = use_triggers(triggers);
-    cb.from = bt(origin);
-    cb.to = bt(origin + dir * length);
     trace(&cb, origin, dir, length);
     if (!cb.best.collider) return false;
     if (hit) *hit = make_hit(cb.best.collider, cb.best.fraction, cb.best.normal, origin, dir, length);
@@ -1208,8 +1204,6 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(const Vec3& origin, const Vec3
     cb.all = true;
     cb.mask = layer_mask;
     cb.triggers = use_triggers(triggers);
-    cb.from = bt(origin);
-    cb.to = bt(origin + dir * length);
     trace(&cb, origin, dir, length);
     for (auto& h : cb.hits) out.push_back(make_hit(h.collider, h.fraction, h.normal, origin, dir, length));
     std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
@@ -1224,8 +1218,6 @@ bool PhysicsWorld::wheel_raycast(const Vec3& origin, const Vec3& direction, floa
     cb.layer = std::clamp(layer, 0, 31);
     cb.ignore_body = ignore_body;
     cb.triggers = false;
-    cb.from = bt(origin);
-    cb.to = bt(origin + direction * length);
     trace(&cb, origin, direction, length);
     if (!cb.best.collider) return false;
     hit = make_hit(cb.best.collider, cb.best.fraction, cb.best.normal, origin, direction, length);
