@@ -396,3 +396,34 @@ TEST_F(PhysicsScene, BodyStateIsReadableByValuePath) {
     run(0.02f);
     EXPECT_NEAR(rb.velocity.x, 3.0f, 1e-4f);
 }
+
+TEST(PhysicsDeterminism, TheSameSceneRunsTheSameEveryTime) {
+    auto run_once = [] {
+        Engine e{EngineConfig{}};
+        GameObject& g = e.create_object("Ground");
+        g.transform().set_position({0, -0.5f, 0});
+        g.add_component<BoxCollider>().size = {50, 1, 50};
+        std::vector<Transform*> boxes;
+        for (int i = 0; i < 12; ++i) {
+            GameObject& b = e.create_object("Box");
+            b.transform().set_position({0.3f * (i % 3), 1.0f + 1.1f * i, 0.2f * (i % 2)});
+            b.transform().set_rotation(euler(7.0f * i, 11.0f * i, 0));
+            b.add_component<BoxCollider>();
+            b.add_component<Rigidbody>();
+            boxes.push_back(&b.transform());
+        }
+        for (int i = 0; i < 200; ++i) e.tick(0.02f);
+        std::vector<float> state;
+        for (Transform* t : boxes) {
+            const Vec3 p = t->position();
+            const Quat q = t->rotation();
+            state.insert(state.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+        }
+        return state;
+    };
+    const auto a = run_once();
+    const auto b = run_once();
+    EXPECT_EQ(a, b); // bit for bit
+    // And it is a real run: the first box has landed on the ground.
+    EXPECT_NEAR(a[1], 0.5f, 0.05f);
+}
