@@ -2,6 +2,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/wheel_collider.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/joystick.hpp"
 #include "game/battle/tank.hpp"
@@ -109,6 +110,27 @@ TEST_F(PlayerTankOnGround, SteeringAloneTurnsOnTheSpot) {
     EXPECT_LT(zk::distance(hull().position(), start), 1.0f);
     EXPECT_GT(zk::dot(hull().up(), zk::kUp), 0.95f) << "stays on its tracks";
     EXPECT_LT(hold(-1, 0, 2), -20) << "and back the other way";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerTankOnGround, TurretFollowsTheCameraAndTheGunStaysInItsBand) {
+    auto& cam = engine.create_object("Main Camera");
+    auto& camera = cam.add_component<zk::Camera>();
+    auto* laying = tank_object->get_component<Tank_paota>();
+    laying->main = &camera;
+    cam.transform().set_euler_angles({30, 90, 0}); // far down and to the right
+    zk::Transform& turret = *hull().find("Turret");
+    zk::Transform& gun = *hull().find("Turret/MainGun");
+    const float yaw0 = turret.local_euler_angles().y;
+    hold(0, 0, 1);
+    EXPECT_NEAR(zk::delta_angle(yaw0, turret.local_euler_angles().y), 0.5f * 60, 0.6f) << "half a degree a frame";
+    EXPECT_NEAR(gun.local_euler_angles().x, 10, 1e-2f) << "held at 10 down";
+    cam.transform().set_euler_angles({-30, 90, 0});
+    hold(0, 0, 0.1f);
+    EXPECT_NEAR(gun.local_euler_angles().x, 360 - 4, 1e-2f) << "held at 4 up";
 }
 
 } // namespace
