@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     play->add_option("--width", po.width, "window width in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--height", po.height, "window height in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--seed", po.seed, "random seed");
+    play->add_option("--script", po.script, "input script played on top of the window's input (as for sim)");
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;

@@ -8,6 +8,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/render/ui_draw.hpp"
 #include "engine/render/ui_overlay.hpp"
+#include "engine/sim/input_script.hpp"
 #include "engine/ui/ui_system.hpp"
 
 #include <epoxy/gl.h>
@@ -15,6 +16,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <ostream>
 #include <thread>
@@ -85,6 +87,16 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             }
         });
 
+        std::optional<InputScript> script;
+        if (!o.script.empty()) {
+            auto s = InputScript::load(o.script.string());
+            if (auto* e = std::get_if<ContentError>(&s)) {
+                err << "zolvek: " << e->text() << "\n";
+                return 1;
+            }
+            script = std::move(std::get<InputScript>(s));
+        }
+
         std::string scene = o.scene;
         if (scene.empty() && engine.content().scene_at(0)) scene = engine.content().scene_at(0)->name;
         if (auto e = engine.load_scene_now(scene)) {
@@ -103,6 +115,10 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             if (fixed) dt = 1.0f / 120.0f;
+            // A script's events land after the window's own input, so they win in a frame.
+            if (script)
+                for (auto& e : script->apply(engine, frame + 1, engine.time.real_time))
+                    engine.emit_log(LogLevel::Error, "input script: " + e);
             engine.tick(dt);
             window->apply_cursor(engine.input);
             overlay.draw(engine);

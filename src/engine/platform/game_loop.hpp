@@ -22,6 +22,8 @@ struct PlayOptions {
     unsigned long long seed = 1;
     /// Keep the window off screen.
     bool hidden = false;
+    /// Input script (the harness format) played on top of the window's input; empty: none.
+    std::filesystem::path script;
 };
 
 /// Runs the game in a window; returns the process exit code. Frame time is the real
