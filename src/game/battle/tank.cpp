@@ -34,6 +34,14 @@ ZK_REFLECT(TankPlayer, zk::Component) {
 namespace {
 /// Local Euler pitch folded from [0, 360) into (-180, 180].
 float folded(float angle) { return angle > 180 ? angle - 360 : angle; }
+
+/// Gives the damage-number popup its value: the "DamageValue" field of whichever
+/// component on the copy has one, so the tank needs no knowledge of the popup's type.
+void set_popup_value(zk::GameObject& popup, int damage) {
+    for (const auto& c : popup.components())
+        if (const zk::FieldInfo* f = zk::TypeRegistry::instance().of(*c).find_field("DamageValue"))
+            f->set(*c, damage, {});
+}
 } // namespace
 
 void Tank::awake() {
@@ -147,8 +155,11 @@ void Tank::ApplyDamage(const DamagePack& damage) {
         const GameManager* manager = TankGame::TankGameManager.get();
         const TankController* control = manager ? manager->TankControl.get() : nullptr;
         const ::Tank* mine = control ? control->TargetTank.get() : nullptr;
-        if (mine && LatestHit && LatestHit->name == mine->game_object().name)
-            engine()->spawn(*popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat());
+        if (mine && LatestHit && LatestHit->name == mine->game_object().name) {
+            zk::GameObject& shown =
+                engine()->spawn(*popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat());
+            set_popup_value(shown, damage.Damage);
+        }
     }
     if (HP >= 0) {
         zk::log("被击中");

@@ -3,7 +3,10 @@
 #include "engine/core/message.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/render/renderer.hpp"
+#include "game/battle/game_manager.hpp"
 #include "game/battle/tank.hpp"
+#include "game/battle/tank_controller.hpp"
+#include "game/battle/tank_game.hpp"
 #include "game/battle/tank_paota.hpp"
 #include "game/battle/tank_track_animation.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -17,9 +20,15 @@ public:
     int deaths = 0;
     void OnDead() { ++deaths; }
 };
+/// Stands for the damage-number popup: all the tank knows of it is its value field.
+class NumberPopup : public zk::Component {
+public:
+    int DamageValue = 0;
+};
 } // namespace
 
 ZK_REFLECT(DeathCounter, zk::Component) { t.message("OnDead", &DeathCounter::OnDead); }
+ZK_REFLECT(NumberPopup, zk::Component) { t.field("DamageValue", &NumberPopup::DamageValue); }
 
 namespace {
 
@@ -210,6 +219,38 @@ TEST_F(TankActor, DamageFromAPackIsLoggedAndRecordsTheAttacker) {
     EXPECT_EQ(lines, (std::vector<std::string>{"被击中", "30"}));
     zk::send_message(*hull, "ApplyDamage", 5); // the keeper's bare-int entry still works
     EXPECT_EQ(tank->HP, 65);
+}
+
+TEST_F(TankActor, OnlyThePlayersHitsRaiseADamageNumber) {
+    auto& popup = engine.create_object("Popup");
+    popup.add_component<NumberPopup>();
+    popup.set_active(false);
+    tank->damageObject = &popup;
+    auto& player_go = engine.create_object("Hero");
+    auto& player_tank = player_go.add_component<Tank>();
+    auto& manager = engine.create_object("Manager").add_component<GameManager>();
+    manager.TankControl = &engine.create_object("Controls").add_component<TankController>();
+    manager.TankControl->TargetTank = &player_tank;
+    TankGame::TankGameManager = &manager;
+    hull->transform().set_position({3, 0, 4});
+    auto& stranger = engine.create_object("Stranger");
+    auto& namesake = engine.create_object("Hero"); // credit goes by name, not by object
+    auto popups = [&] {
+        std::vector<NumberPopup*> out;
+        for (auto& go : engine.objects())
+            if (go.get() != &popup)
+                if (auto* p = go->get_component<NumberPopup>()) out.push_back(p);
+        return out;
+    };
+    tank->ApplyDamage(DamagePack{20, 0, &stranger});
+    EXPECT_TRUE(popups().empty());
+    tank->ApplyDamage(DamagePack{25, 0, &namesake});
+    const auto shown = popups();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->DamageValue, 25);
+    EXPECT_EQ(shown[0]->transform().position(), zk::Vec3(3, 8, 4));
+    EXPECT_EQ(tank->HP, 55);
+    TankGame::TankGameManager = nullptr;
 }
 
 TEST(TankPlayerMarker, TakesTheTankOnItsObject) {
