@@ -11,6 +11,11 @@
 // the layer matrix (run-wide, set with ignore_layer_collision), when the pair is
 // ignored with ignore_collision, or when they belong to the same body. Two static
 // colliders never interact, and a static or kinematic pair only reports triggers.
+//
+// Events are per pair of colliders and go to the collider's own object and to the
+// object of its body (when that is another object). A pair ends with an exit when
+// the two stop touching or when one of them leaves the world (disabled, hidden);
+// when one of them was destroyed the other hears nothing more of it.
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/physics_types.hpp"
