@@ -154,6 +154,17 @@ void main() {
 }
 )";
 
+// The sky sits on the far plane and is drawn after the opaque objects, so only the
+// pixels nothing covers run its shader.
+const char* kSkyVert = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_ndc = p * 2.0 - 1.0;
+    gl_Position = vec4(v_ndc, 1.0, 1.0);
+}
+)";
+
 const char* kSkyFrag = R"(#version 330 core
 in vec2 v_ndc;
 uniform mat4 u_inv_view_proj;
@@ -322,6 +333,7 @@ struct RenderSystem::Gpu {
     GLuint scene_fbo = 0, scene_color = 0, scene_depth = 0;
     GLuint ms_fbo = 0, ms_color = 0, ms_depth = 0;
     int scene_w = 0, scene_h = 0, scene_samples = -1;
+    bool scene_hdr = false;
     GLuint shadow_fbo = 0, shadow_tex = 0;
     int shadow_size = 0;
     unsigned long long frame = 0;
@@ -329,7 +341,7 @@ struct RenderSystem::Gpu {
     Gpu() {
         lit.build(kLitVert, kLitFrag);
         depth.build(kDepthVert, kDepthFrag);
-        sky.build(kFullVert, kSkyFrag);
+        sky.build(kSkyVert, kSkyFrag);
         post.build(kFullVert, kPostFrag);
         glGenVertexArrays(1, &empty_vao);
         glGenVertexArrays(1, &dyn_vao);
@@ -428,17 +440,23 @@ struct RenderSystem::Gpu {
         scene_fbo = ms_fbo = scene_color = scene_depth = ms_color = ms_depth = 0;
     }
 
-    void ensure_targets(int w, int h, int samples) {
-        if (w == scene_w && h == scene_h && samples == scene_samples) return;
+    /// `hdr`: values above 1 survive (tone mapping needs them). The frame always asks
+    /// for it, so enabling an effect never rebuilds the targets; on llvmpipe RGBA16F
+    /// measured no slower than RGBA8 here.
+    void ensure_targets(int w, int h, int samples, bool hdr) {
+        if (w == scene_w && h == scene_h && samples == scene_samples && hdr == scene_hdr) return;
         free_targets();
         scene_w = w;
         scene_h = h;
         scene_samples = samples;
+        scene_hdr = hdr;
+        const GLenum format = hdr ? GL_RGBA16F : GL_RGBA8;
         glGenFramebuffers(1, &scene_fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, scene_fbo);
         glGenTextures(1, &scene_color);
         glBindTexture(GL_TEXTURE_2D, scene_color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), w, h, 0, GL_RGBA, hdr ? GL_FLOAT : GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -455,7 +473,7 @@ struct RenderSystem::Gpu {
             glBindFramebuffer(GL_FRAMEBUFFER, ms_fbo);
             glGenRenderbuffers(1, &ms_color);
             glBindRenderbuffer(GL_RENDERBUFFER, ms_color);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, w, h);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ms_color);
             glGenRenderbuffers(1, &ms_depth);
             glBindRenderbuffer(GL_RENDERBUFFER, ms_depth);
@@ -602,7 +620,8 @@ void RenderSystem::render(Engine& engine) {
 
     const int sw = Screen::width(), sh = Screen::height();
     const QualityPreset& q = QualitySettings::current();
-    g.ensure_targets(sw, sh, QualitySettings::anti_aliasing());
+    const auto cameras = Camera::all_cameras();
+    g.ensure_targets(sw, sh, QualitySettings::anti_aliasing(), true);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -610,7 +629,6 @@ void RenderSystem::render(Engine& engine) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const auto cameras = Camera::all_cameras();
     if (cameras.empty()) return;
 
     // --- the sun
@@ -738,7 +756,8 @@ void RenderSystem::render(Engine& engine) {
             }
         }
 
-        // --- the scene image
+        // --- the scene image, always drawn into the texture (see ensure_targets), then
+        // copied to the screen through the camera's effects.
         const bool ms = g.ms_fbo != 0;
         glBindFramebuffer(GL_FRAMEBUFFER, ms ? g.ms_fbo : g.scene_fbo);
         glViewport(vx, vy, vw, vh);
@@ -754,20 +773,6 @@ void RenderSystem::render(Engine& engine) {
         case CameraClear::Nothing: break;
         }
         glDisable(GL_BLEND);
-        if (cam->clear_flags == CameraClear::Skybox) {
-            glDisable(GL_DEPTH_TEST);
-            glUseProgram(g.sky.id);
-            g.sky.set("u_inv_view_proj", glm::inverse(vp));
-            g.sky.set("u_cam_pos", eye);
-            g.sky.set("u_sky", to_vec3(cam->sky_color));
-            g.sky.set("u_horizon", to_vec3(cam->horizon_color));
-            g.sky.set("u_light_dir", sun.direction);
-            g.sky.set("u_light_color", sun.color);
-            glBindVertexArray(g.empty_vao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++stats_.draw_calls;
-        }
-
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -826,6 +831,23 @@ void RenderSystem::render(Engine& engine) {
                     glEnable(GL_CULL_FACE);
                 }
             }
+        }
+
+        if (cam->clear_flags == CameraClear::Skybox) {
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(g.sky.id);
+            g.sky.set("u_inv_view_proj", glm::inverse(vp));
+            g.sky.set("u_cam_pos", eye);
+            g.sky.set("u_sky", to_vec3(cam->sky_color));
+            g.sky.set("u_horizon", to_vec3(cam->horizon_color));
+            g.sky.set("u_light_dir", sun.direction);
+            g.sky.set("u_light_color", sun.color);
+            glBindVertexArray(g.empty_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats_.draw_calls;
+            glDepthMask(GL_TRUE);
+            glUseProgram(lit.id);
         }
 
         // --- blended: meshes, lines, trails, particles
