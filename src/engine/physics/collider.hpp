@@ -4,8 +4,9 @@
 // body's shape); a collider without one is static. A trigger collider reports
 // overlaps (trigger enter/stay/exit) and never pushes anything.
 //
-// Re-parenting a collider under another body while it is enabled is not noticed;
-// disable and enable it (or its object) after such a move.
+// The shape is built when the collider is enabled: changing its size fields, its
+// trigger flag or its parent body later takes effect after disabling and enabling it
+// (or its object). Moves and layer changes are followed at every step.
 
 #include "engine/core/component.hpp"
 #include "engine/math/math.hpp"
