@@ -1,6 +1,7 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
+#include "game/battle/tank.hpp"
 #include "game/cameras/camera_follow.hpp"
 #include "game/cameras/tank_camera_effect.hpp"
 
@@ -172,4 +173,19 @@ TEST_F(CameraFollowTest, YawFollowsTargetAlongShorterArcWhenNothingHeld) {
     // From the camera's yaw 350 toward 10 by 3 * dt of the 20 degrees between them, across 0.
     EXPECT_NEAR(wrap_degrees(follow->x), 350 + 20 * 3 * kDt, 1e-3f);
     EXPECT_NEAR(main.transform().euler_angles().y, 350 + 20 * 3 * kDt, 1e-3f);
+}
+
+TEST_F(CameraFollowTest, WithoutTargetItTakesThePlayerTanksObjectUntilItIsGone) {
+    auto& turret_node = engine.create_object("Gun");
+    turret_node.transform().set_parent(&tank.transform());
+    auto& actor = tank.add_component<Tank>();
+    actor.MainGun = &turret_node; // the follow camera itself does not pick the gun
+    tank.add_component<TankPlayer>();
+    engine.tick(kDt);
+    EXPECT_EQ(follow->Target.get(), &tank);
+    engine.destroy(tank);
+    engine.tick(kDt);
+    engine.tick(kDt);
+    EXPECT_FALSE(follow->Target) << "the lost tank leaves no target";
+    EXPECT_TRUE(main.get_component<Camera>()->enabled());
 }

@@ -1,5 +1,6 @@
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
+#include "game/battle/tank.hpp"
 #include "game/cameras/tank_camera.hpp"
 #include "game/cameras/tank_camera2.hpp"
 
@@ -93,4 +94,32 @@ TEST_F(ChaseCameras, VariantTurnsOnLeftButtonAndOrbitsCubeOnMiddle) {
     EXPECT_FLOAT_EQ(c.x, 2 * 50 * 0.02f);
     const Quat r = euler(c.y, c.x, 0);
     expect_vec(cam.transform().position(), r * Vec3(0, 3.5f, -5) + Vec3(0, 0, 100), "around the cube");
+}
+
+TEST_F(ChaseCameras, WithoutTargetTheyTakeThePlayerTanksGunElseTurretElseHull) {
+    struct Case {
+        bool gun, turret;
+        const char* expected;
+    };
+    const Case cases[] = {{true, true, "Gun"}, {false, true, "Turret"}, {false, false, "Hull"}};
+    for (const Case& k : cases) {
+        Engine e{EngineConfig{}};
+        auto& hull = e.create_object("Hull");
+        auto& turret = e.create_object("Turret");
+        auto& gun = e.create_object("Gun");
+        turret.transform().set_parent(&hull.transform());
+        gun.transform().set_parent(&turret.transform());
+        auto& tank = hull.add_component<Tank>();
+        if (k.gun) tank.MainGun = &gun;
+        if (k.turret) tank.Turret = &turret;
+        hull.add_component<TankPlayer>(); // IsMine unset: the cameras take it anyway
+        auto& c2 = e.create_object("Cam2").add_component<TankCamera2>();
+        auto& c1 = e.create_object("Cam1").add_component<TankCamera>();
+        e.tick(kDt);
+        ASSERT_TRUE(c2.Target);
+        EXPECT_EQ(c2.Target->name, k.expected);
+        ASSERT_TRUE(c1.Target);
+        EXPECT_EQ(c1.Target->name, k.expected);
+        EXPECT_EQ(c2.tank.get(), &hull.transform()) << "the orbit centre is the marker's transform";
+    }
 }
