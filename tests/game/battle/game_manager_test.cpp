@@ -163,12 +163,13 @@ TEST_F(Battle, PauseFreezesTheCountdownAndFreesTheCursor) {
 TEST_F(Battle, EscapeInARunningBattleRequestsTwoInterstitialsAndPauses) {
     build(false);
     interface->set_active(false);
+    const int shown = adsdk::Settings::Shown;
     press("Escape");
     EXPECT_EQ(interstitial_requests(), 2) << "the controller and the manager's late step each ask";
     EXPECT_EQ(engine->time.time_scale, 0);
     EXPECT_TRUE(menu->active_self());
     EXPECT_TRUE(interface->active_self());
-    EXPECT_EQ(adsdk::Settings::Shown, 0) << "the advert had not loaded: paused without one";
+    EXPECT_EQ(adsdk::Settings::Shown, shown) << "the advert had not loaded: paused without one";
     press("Escape");
     EXPECT_EQ(interstitial_requests(), 3) << "while paused only the manager asks";
 }
