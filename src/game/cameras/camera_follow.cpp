@@ -9,7 +9,9 @@
 
 using namespace zk;
 
-void CameraFollow::awake() { AddCamera(get_component<Camera>()); }
+void CameraFollow::awake() {
+    AddCamera(get_component<Camera>());
+}
 
 void CameraFollow::start() {
     myTransform = &transform();

@@ -10,7 +10,7 @@
 #include "game/cameras/camera_views.hpp"
 
 class CameraFollow : public zk::Component {
-public:
+  public:
     /// What the camera orbits.
     zk::Ref<zk::GameObject> Target;
     zk::Ref<zk::Transform> myTransform;

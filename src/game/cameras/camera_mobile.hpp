@@ -6,6 +6,6 @@
 /// Caps the resolution at 1280 x 720 (full screen) on screens wider than 1280 and
 /// taller than 720 pixels.
 class cameraMobile : public zk::Component {
-public:
+  public:
     void start() override;
 };

@@ -27,7 +27,8 @@ void add_camera(CameraList& cameras, Camera* camera) {
 }
 
 void add_cameras(CameraList& cameras, GameObject& root) {
-    for (Camera* c : root.get_components_in_children<Camera>()) cameras.emplace_back(c);
+    for (Camera* c : root.get_components_in_children<Camera>())
+        cameras.emplace_back(c);
 }
 
 int switch_cameras(CameraList& cameras, int index) {
@@ -46,15 +47,16 @@ void keep_one_view(const CameraList& cameras, GameObject& own) {
     if (auto* mine = own.get_component<Camera>()) set_view(*mine, true);
 }
 
-void follow(Transform& self, const Transform& target, float dist, const Vec3& offset, float damping) {
+void follow(Transform& self, const Transform& target, float dist, const Vec3& offset,
+            float damping) {
     const Vec3 u = target.up();
     self.look_at(target.position() - u * dist);
     self.set_position(lerp(self.position(), target.position() + u * dist + offset, damping) +
                       CameraEffects::Offset());
 }
 
-void orbit(Transform& self, const Vec3& centre, float& x, float& y, float x_speed, float y_speed, float y_min,
-           float y_max, float height, float dist) {
+void orbit(Transform& self, const Vec3& centre, float& x, float& y, float x_speed, float y_speed,
+           float y_min, float y_max, float height, float dist) {
     const Input& in = Engine::current().input;
     x += in.get_axis("Mouse X") * x_speed * 0.02f;
     y -= in.get_axis("Mouse Y") * y_speed * 0.02f;
@@ -65,7 +67,8 @@ void orbit(Transform& self, const Vec3& centre, float& x, float& y, float x_spee
 
 float zoomed(float dist, float lo, float hi) {
     const Engine& e = Engine::current();
-    return clamp(dist + e.input.get_axis("Mouse ScrollWheel") * -300.0f * e.time.delta_time, lo, hi);
+    return clamp(dist + e.input.get_axis("Mouse ScrollWheel") * -300.0f * e.time.delta_time, lo,
+                 hi);
 }
 
 } // namespace camera_views

@@ -36,12 +36,13 @@ void keep_one_view(const CameraList& cameras, zk::GameObject& own);
 /// Chase step of TankCamera2 and TankCamera: look `dist` below the target along its up
 /// axis, and move a `damping` fraction of the way to `dist` above it plus `offset`,
 /// plus the shake offset.
-void follow(zk::Transform& self, const zk::Transform& target, float dist, const zk::Vec3& offset, float damping);
+void follow(zk::Transform& self, const zk::Transform& target, float dist, const zk::Vec3& offset,
+            float damping);
 /// Mouse orbit around `centre`: the axes "Mouse X"/"Mouse Y" turn the yaw `x` and the
 /// clamped pitch `y` (rates per frame, times 0.02), then the camera sits at
 /// Euler(y, x, 0) * (0, height, -dist) from the centre.
-void orbit(zk::Transform& self, const zk::Vec3& centre, float& x, float& y, float x_speed, float y_speed,
-           float y_min, float y_max, float height, float dist);
+void orbit(zk::Transform& self, const zk::Vec3& centre, float& x, float& y, float x_speed,
+           float y_speed, float y_min, float y_max, float height, float dist);
 /// `dist` after this frame's wheel (up brings the camera closer), clamped to [lo, hi].
 float zoomed(float dist, float lo, float hi);
 

@@ -10,12 +10,14 @@ using namespace zk;
 void RTCGameGUI::start() {
     count = static_cast<int32_t>(Tanks.size());
     tanksName.clear();
-    for (const auto& t : Tanks) tanksName.push_back(t ? t->name : std::string());
+    for (const auto& t : Tanks)
+        tanksName.push_back(t ? t->name : std::string());
     QualitySettings::set_level(1, true);
 }
 
 void RTCGameGUI::on_gui() {
-    number = gui::selection_grid(Rect{25, 25, 150, static_cast<float>(count) * 40}, number, tanksName, 1);
+    number = gui::selection_grid(Rect{25, 25, 150, static_cast<float>(count) * 40}, number,
+                                 tanksName, 1);
     if (number == curentNumber) return;
     if (GameObject* shown = tank.get()) engine()->destroy(*shown);
     curentNumber = number;
@@ -24,7 +26,8 @@ void RTCGameGUI::on_gui() {
     const GameObject* original = Tanks[static_cast<size_t>(number)].get();
     if (!original) return;
     Transform* pivot = PivotPoint.get();
-    tank = pivot ? &engine()->spawn(*original, pivot->position(), pivot->rotation()) : &engine()->spawn(*original);
+    tank = pivot ? &engine()->spawn(*original, pivot->position(), pivot->rotation())
+                 : &engine()->spawn(*original);
 }
 
 void RTC_LockHideCursor::SetCursorState() {
@@ -48,4 +51,6 @@ ZK_REFLECT(RTCGameGUI, zk::Component) {
         .field("tanksName", &RTCGameGUI::tanksName)
         .field("count", &RTCGameGUI::count);
 }
-ZK_REFLECT(RTC_LockHideCursor, zk::Component) { t.field("wantedMode", &RTC_LockHideCursor::wantedMode); }
+ZK_REFLECT(RTC_LockHideCursor, zk::Component) {
+    t.field("wantedMode", &RTC_LockHideCursor::wantedMode);
+}

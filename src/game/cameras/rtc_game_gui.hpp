@@ -9,7 +9,7 @@
 #include <vector>
 
 class RTCGameGUI : public zk::Component {
-public:
+  public:
     /// Not shown.
     std::string s;
     zk::Ref<zk::Transform> PivotPoint;
@@ -30,7 +30,7 @@ public:
 
 /// Releases the cursor on Escape and applies the wanted lock in every drawing pass.
 class RTC_LockHideCursor : public zk::Component {
-public:
+  public:
     /// 0 = free, 1 = locked.
     int32_t wantedMode = 0;
 

@@ -8,7 +8,9 @@
 
 using namespace zk;
 
-void RTC_MainCamera::awake() { cam = game_object().get_component_in_children<Camera>(true); }
+void RTC_MainCamera::awake() {
+    cam = game_object().get_component_in_children<Camera>(true);
+}
 
 void RTC_MainCamera::SetTarget(GameObject* obj) {
     currentTank = obj ? &obj->transform() : nullptr;
@@ -40,7 +42,9 @@ void RTC_MainCamera::update() {
 void RTC_MainCamera::late_update() {
     orbitDistance = camera_views::zoomed(orbitDistance, minDistance, maxDistance);
     Transform* t = currentTank.get();
-    if (!t || !currentRigid || !t->game_object().active_in_hierarchy() || cameraMode != CameraMode::ORBIT) return;
+    if (!t || !currentRigid || !t->game_object().active_in_hierarchy() ||
+        cameraMode != CameraMode::ORBIT)
+        return;
     orbitY = clamp(orbitY, minOrbitY, maxOrbitY);
     orbitRotation = euler(orbitY, orbitX, 0);
     orbitPosition = orbitRotation * Vec3(0, orbitHeight, -orbitDistance) + t->position();

@@ -18,7 +18,7 @@ class RTC_GunCamera : public zk::Component {};
 enum class CameraMode : int32_t { ORBIT = 0, FPS = 1 };
 
 class RTC_MainCamera : public zk::Component {
-public:
+  public:
     zk::Ref<zk::Transform> currentTank;
     zk::Ref<zk::Rigidbody> currentRigid;
     /// Found among the children at wake-up.
@@ -55,7 +55,7 @@ public:
     void ChangeCamera();
     void ChangeCamera(CameraMode mode);
 
-private:
+  private:
     void take_target();
     void ResetCamera();
 };

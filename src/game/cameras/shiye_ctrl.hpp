@@ -6,6 +6,6 @@
 /// Sets the main camera's far clipping distance to the view-distance setting
 /// (CameraShiye.juli) when it starts.
 class ShiyeCtrl : public zk::Component {
-public:
+  public:
     void start() override;
 };

@@ -10,7 +10,7 @@
 /// Variant without a tank: orbits its Target while the left mouse button is held and
 /// the `cube` while the middle one is held; the wheel changes `Distance`.
 class TankCamera : public zk::Component {
-public:
+  public:
     zk::Ref<zk::GameObject> Target;
     /// The second orbit centre.
     zk::Ref<zk::GameObject> cube;

@@ -27,9 +27,11 @@ void TankCamera2::update() {
 }
 
 void TankCamera2::late_update() {
-    if (GameObject* target = Target.get()) camera_views::follow(transform(), target->transform(), Distance, Offset, Damping);
+    if (GameObject* target = Target.get())
+        camera_views::follow(transform(), target->transform(), Distance, Offset, Damping);
     if (Transform* centre = tank.get())
-        camera_views::orbit(transform(), centre->position(), x, y, xSpeed, ySpeed, yMinLimit, yMaxLimit, heightOffset, distance);
+        camera_views::orbit(transform(), centre->position(), x, y, xSpeed, ySpeed, yMinLimit,
+                            yMaxLimit, heightOffset, distance);
     distance = camera_views::zoomed(distance, minDistance, maxDistance);
 }
 
@@ -54,4 +56,3 @@ ZK_REFLECT(TankCamera2, zk::Component) {
         .field("control", &TankCamera2::control)
         .field("indexCamera", &TankCamera2::indexCamera);
 }
-

@@ -9,7 +9,7 @@
 #include "game/cameras/camera_views.hpp"
 
 class TankCamera2 : public zk::Component {
-public:
+  public:
     /// The orbit centre.
     zk::Ref<zk::Transform> tank;
     /// Orbit distance.

@@ -18,7 +18,9 @@ Vec3 CameraEffects::Offset() {
     return fx ? fx->PositionShaker : Vec3(0);
 }
 
-void TankCameraEffect::start() { CameraEffects::CameraFX = this; }
+void TankCameraEffect::start() {
+    CameraEffects::CameraFX = this;
+}
 
 void TankCameraEffect::Shake(const Vec3& power, const Vec3& position) {
     const float d = distance(transform().position(), position);
@@ -36,10 +38,13 @@ void TankCameraEffect::update() {
     PositionShaker = static_cast<float>(std::cos(80.0 * t.time)) * forcePower;
 }
 
-void TankCameraFPS::start() { positionTemp = transform().local_position(); }
+void TankCameraFPS::start() {
+    positionTemp = transform().local_position();
+}
 
 void TankCameraFPS::update() {
-    if (CameraEffects::CameraFX) transform().set_local_position(positionTemp + CameraEffects::Offset());
+    if (CameraEffects::CameraFX)
+        transform().set_local_position(positionTemp + CameraEffects::Offset());
 }
 
 ZK_REFLECT(TankCameraEffect, zk::Component) {
@@ -47,5 +52,7 @@ ZK_REFLECT(TankCameraEffect, zk::Component) {
         .field("PositionShaker", &TankCameraEffect::PositionShaker)
         .field("forcePower", &TankCameraEffect::forcePower);
 }
-ZK_REFLECT(TankCameraFPS, zk::Component) { t.field("positionTemp", &TankCameraFPS::positionTemp); }
+ZK_REFLECT(TankCameraFPS, zk::Component) {
+    t.field("positionTemp", &TankCameraFPS::positionTemp);
+}
 ZK_STATIC("CameraEffects.CameraFX", &CameraEffects::CameraFX);

@@ -6,7 +6,7 @@
 #include "engine/math/math.hpp"
 
 class TankCameraEffect : public zk::Component {
-public:
+  public:
     /// Range of a shake: a shot this far away or farther shakes nothing.
     float MaxDistance = 100;
     /// The offset the cameras add this frame.
@@ -31,7 +31,7 @@ struct CameraEffects {
 
 /// A gun-sight node that only applies the shake to its local position.
 class TankCameraFPS : public zk::Component {
-public:
+  public:
     /// The node's local position at start.
     zk::Vec3 positionTemp{0};
 

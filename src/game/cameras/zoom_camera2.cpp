@@ -19,10 +19,12 @@ void ZoomCamera2::start() {
 void ZoomCamera2::update() {
     if (!target) return;
     const Input& in = engine()->input;
-    currentZoom = clamp(currentZoom - in.get_axis("Mouse ScrollWheel") * zoomSpeed, minZoom, maxZoom);
+    currentZoom =
+        clamp(currentZoom - in.get_axis("Mouse ScrollWheel") * zoomSpeed, minZoom, maxZoom);
     if (in.get_mouse_button(2)) {
         currentYaw += in.get_axis("Mouse X") * xSpeed * 0.02f;
-        currentPitch = ClampAngle(currentPitch - in.get_axis("Mouse Y") * ySpeed * 0.02f, yMinLimit, yMaxLimit);
+        currentPitch = ClampAngle(currentPitch - in.get_axis("Mouse Y") * ySpeed * 0.02f, yMinLimit,
+                                  yMaxLimit);
     }
     if (explosionPrefab && in.get_mouse_button_down(0)) spawn_explosion_under_pointer();
     UpdateTransform(currentYaw, currentPitch);

@@ -8,7 +8,7 @@
 #include "engine/math/math.hpp"
 
 class ZoomCamera2 : public zk::Component {
-public:
+  public:
     zk::Ref<zk::Transform> target;
     /// Explosion effect template spawned where a left click hits.
     zk::Ref<zk::GameObject> explosionPrefab;
@@ -27,7 +27,7 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     void UpdateTransform(float yaw, float pitch);
     void spawn_explosion_under_pointer();
 };

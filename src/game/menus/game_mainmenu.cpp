@@ -15,9 +15,13 @@ void GameMainmenu::start() {
     engine()->input.cursor_visible = true;
 }
 
-void GameMainmenu::BackToMainmenu() { engine()->load_scene("zolvek_menu"); }
+void GameMainmenu::BackToMainmenu() {
+    engine()->load_scene("zolvek_menu");
+}
 
-void GameMainmenu::Play() { engine()->load_scene("Battlefield"); }
+void GameMainmenu::Play() {
+    engine()->load_scene("Battlefield");
+}
 
 void GameMainmenu::Continue() {
     zk::Engine& e = *engine();
@@ -36,7 +40,9 @@ void GameMainmenu::GameOver() {
     engine()->load_scene("zolvek_menu");
 }
 
-void GameMainmenu::ExitGame() { engine()->quit(); }
+void GameMainmenu::ExitGame() {
+    engine()->quit();
+}
 
 ZK_REFLECT(GameMainmenu, zk::Component) {
     t.message("BackToMainmenu", &GameMainmenu::BackToMainmenu)

@@ -6,7 +6,7 @@
 #include "engine/core/component.hpp"
 
 class GameMainmenu : public zk::Component {
-public:
+  public:
     /// Undoes a pause left over from an earlier scene and frees the mouse cursor.
     void start() override;
 

@@ -20,7 +20,7 @@ namespace {
 constexpr float kDt = 1.0f / 120.0f;
 
 class Battlefield : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto error = engine.load_scene_now("Battlefield");
         ASSERT_FALSE(error) << error->text();
@@ -32,7 +32,8 @@ protected:
         ASSERT_TRUE(control->TargetTank) << "the controller adopts the player's tank";
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.tick(kDt);
+        for (int i = 0; i < n; ++i)
+            engine.tick(kDt);
     }
     void tap(const char* key) {
         engine.input.set_key(key, true);
@@ -63,7 +64,8 @@ TEST_F(Battlefield, ViewKeyCyclesFollowCameraAndGunSight) {
     ASSERT_NE(sight, nullptr);
     ASSERT_EQ(follow->Cameras.size(), 2u);
     EXPECT_EQ(follow->Cameras[1].get(), sight) << "the tank's gun sight joins the view list";
-    EXPECT_EQ(follow->Target.get(), engine.find("PlayerTank/Turret/MainGun")) << "the camera orbits the gun";
+    EXPECT_EQ(follow->Target.get(), engine.find("PlayerTank/Turret/MainGun"))
+        << "the camera orbits the gun";
 
     struct Step {
         bool main_on, sight_on, aim_widgets;
@@ -85,7 +87,8 @@ TEST_F(Battlefield, WDrivesTheTankForward) {
     engine.input.set_key("W", true);
     frames(360);
     const Vec3 moved = hull.position() - start;
-    EXPECT_GT(dot(moved, hull.forward()), 2.0f) << "three seconds of throttle move the hull forward";
+    EXPECT_GT(dot(moved, hull.forward()), 2.0f)
+        << "three seconds of throttle move the hull forward";
     EXPECT_GT(dot(hull.up(), kUp), 0.9f) << "and it stays upright on the plain";
 }
 
@@ -95,7 +98,8 @@ TEST_F(Battlefield, EscapePausesIntoGameMenuAndContinueResumes) {
     EXPECT_EQ(engine.time.time_scale, 0);
     EXPECT_TRUE(active("Canvas/GameMenu"));
     auto* bindings = engine.find("Canvas/GameMenu/KeyBindings")->get_component<Text>();
-    EXPECT_NE(bindings->text.find("Esc"), std::string::npos) << "the pause menu shows the key bindings";
+    EXPECT_NE(bindings->text.find("Esc"), std::string::npos)
+        << "the pause menu shows the key bindings";
 
     ASSERT_EQ(engine.subsystem<UiSystem>().script_click("Canvas/GameMenu/ContinueButton"), "");
     frames(2);

@@ -22,7 +22,7 @@ void expect_vec(const Vec3& got, const Vec3& want, const char* what) {
 /// The battle camera (camera, ears, follow camera) and a tank with a gun-sight camera
 /// nested two levels down and a commander camera.
 class CameraFollowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         main.add_component<Camera>();
         main.add_component<AudioListener>();
@@ -43,7 +43,8 @@ protected:
         const GameObject* views[] = {&main, &sight, &commander};
         for (int i = 0; i < 3; ++i) {
             const bool cam = views[i]->get_component<Camera>()->enabled();
-            EXPECT_EQ(cam, views[i]->get_component<AudioListener>()->enabled()) << "ears follow view " << i;
+            EXPECT_EQ(cam, views[i]->get_component<AudioListener>()->enabled())
+                << "ears follow view " << i;
             if (cam) found = found == -1 ? i : -2;
         }
         return found < 0 ? -1 : found;
@@ -63,8 +64,10 @@ protected:
 TEST_F(CameraFollowTest, CameraButtonCyclesViewsAndTurnRates) {
     follow->AddCameras(tank);
     ASSERT_EQ(follow->Cameras.size(), 3u);
-    EXPECT_EQ(follow->Cameras[0].get(), main.get_component<Camera>()) << "view 0 is the camera itself";
-    EXPECT_EQ(follow->Cameras[1].get(), sight.get_component<Camera>()) << "tree order: turret branch first";
+    EXPECT_EQ(follow->Cameras[0].get(), main.get_component<Camera>())
+        << "view 0 is the camera itself";
+    EXPECT_EQ(follow->Cameras[1].get(), sight.get_component<Camera>())
+        << "tree order: turret branch first";
     engine.tick(kDt);
 
     struct Step {
@@ -92,7 +95,8 @@ TEST_F(CameraFollowTest, DestroyedViewLeavesAllOffUntilOwnCameraReturns) {
     EXPECT_FALSE(main.get_component<Camera>()->enabled()) << "every view is off for this switch";
     EXPECT_FALSE(commander.get_component<Camera>()->enabled());
     engine.tick(kDt);
-    EXPECT_TRUE(main.get_component<Camera>()->enabled()) << "the next frame turns the own camera back on";
+    EXPECT_TRUE(main.get_component<Camera>()->enabled())
+        << "the next frame turns the own camera back on";
     EXPECT_TRUE(main.get_component<AudioListener>()->enabled());
     follow->SwitchCameras(); // the empty entry stays in the list and is stepped over like any view
     EXPECT_EQ(follow->indexCamera, 2);
@@ -104,18 +108,19 @@ TEST_F(CameraFollowTest, WheelZoomIsRelativeAndClamped) {
         float distance, wheel, expected;
     };
     const Case cases[] = {
-        {10, 0.1f, 9},    // 10 - 0.1 * 1 * 10
-        {10, -0.5f, 15},  // wheel down moves out
-        {10, 1.0f, 5},    // would reach 0: held at the minimum
-        {19, -0.5f, 20},  // held at the maximum
-        {3, 0, 5},        // an out-of-range distance is clamped even without wheel input
+        {10, 0.1f, 9},   // 10 - 0.1 * 1 * 10
+        {10, -0.5f, 15}, // wheel down moves out
+        {10, 1.0f, 5},   // would reach 0: held at the minimum
+        {19, -0.5f, 20}, // held at the maximum
+        {3, 0, 5},       // an out-of-range distance is clamped even without wheel input
     };
     engine.tick(kDt);
     for (const Case& c : cases) {
         follow->distance = c.distance;
         engine.input.set_axis("Mouse ScrollWheel", c.wheel);
         engine.tick(kDt);
-        EXPECT_FLOAT_EQ(follow->distance, c.expected) << "from " << c.distance << " with wheel " << c.wheel;
+        EXPECT_FLOAT_EQ(follow->distance, c.expected)
+            << "from " << c.distance << " with wheel " << c.wheel;
     }
 }
 

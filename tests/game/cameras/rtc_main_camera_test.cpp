@@ -14,7 +14,7 @@ constexpr float kDt = 1.0f / 120.0f;
 /// A rig (chase camera with a camera child) and a tank with a body and, on request, a
 /// gun marker on its barrel.
 class ShowcaseChase : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         lens.transform().set_parent(&rig.transform());
         lens.add_component<Camera>().field_of_view = 60;
@@ -36,7 +36,8 @@ protected:
 } // namespace
 
 TEST_F(ShowcaseChase, CameraButtonCyclesOrbitAndGunViews) {
-    ASSERT_EQ(chase->cam.get(), lens.get_component<Camera>()) << "found among its children at wake-up";
+    ASSERT_EQ(chase->cam.get(), lens.get_component<Camera>())
+        << "found among its children at wake-up";
     barrel.add_component<RTC_GunCamera>();
     chase->SetTarget(&tank);
     EXPECT_EQ(chase->gunCam.get(), barrel.get_component<RTC_GunCamera>());

@@ -58,7 +58,8 @@ TEST(RTCGameGUI, FirstPassShowsEntryZeroAndPickReplacesTank) {
     test::TempContent content;
     content.write("templates/Light.json", R"({"name": "Light"})");
     content.write("templates/Heavy.json", R"({"name": "Heavy"})");
-    content.write("scenes/scenes.json", R"({"scenes": [{"name": "Showcase", "file": "showcase.json"}]})");
+    content.write("scenes/scenes.json",
+                  R"({"scenes": [{"name": "Showcase", "file": "showcase.json"}]})");
     content.write("scenes/showcase.json", R"({"objects": [
         {"name": "Pivot", "position": [3, 0, 4]},
         {"name": "Gui", "components": [{"type": "RTCGameGUI", "PivotPoint": "Pivot",
@@ -83,4 +84,18 @@ TEST(RTCGameGUI, FirstPassShowsEntryZeroAndPickReplacesTank) {
     ASSERT_TRUE(gui->tank);
     EXPECT_EQ(gui->tank->name, "Heavy");
     EXPECT_EQ(gui->curentNumber, 1);
+}
+
+TEST(RTCLockHideCursor, EscapeFreesTheCursorAndEveryPassAppliesTheWantedLock) {
+    Engine engine{EngineConfig{}};
+    auto& lock = engine.create_object("Lock").add_component<RTC_LockHideCursor>();
+    lock.wantedMode = 1;
+    engine.tick(kDt);
+    EXPECT_TRUE(engine.input.cursor_locked);
+    EXPECT_FALSE(engine.input.cursor_visible) << "a locked cursor is hidden";
+    engine.input.set_key("Escape", true);
+    engine.tick(kDt);
+    EXPECT_EQ(lock.wantedMode, 0);
+    EXPECT_FALSE(engine.input.cursor_locked);
+    EXPECT_TRUE(engine.input.cursor_visible);
 }

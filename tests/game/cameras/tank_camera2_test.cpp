@@ -19,7 +19,7 @@ void expect_vec(const Vec3& got, const Vec3& want, const char* what) {
 }
 
 class ChaseCameras : public ::testing::Test {
-protected:
+  protected:
     Engine engine{EngineConfig{}};
     GameObject& cam = engine.create_object("Cam");
     GameObject& target = engine.create_object("Target");
@@ -56,8 +56,10 @@ TEST_F(ChaseCameras, OrbitAroundTankOverridesFollowAndWheelZooms) {
     EXPECT_FLOAT_EQ(c.x, 2 * 50 * 0.02f);
     EXPECT_FLOAT_EQ(c.y, -20) << "pitch held at the lower limit";
     const Quat r = euler(-20, 2, 0);
-    expect_vec(cam.transform().position(), r * Vec3(0, 3.5f, -15) + Vec3(10, 0, 0), "orbit position");
-    EXPECT_NEAR(c.distance, 15 - 0.1f * 300 * kDt, 1e-4f) << "the zoom comes after this frame's orbit";
+    expect_vec(cam.transform().position(), r * Vec3(0, 3.5f, -15) + Vec3(10, 0, 0),
+               "orbit position");
+    EXPECT_NEAR(c.distance, 15 - 0.1f * 300 * kDt, 1e-4f)
+        << "the zoom comes after this frame's orbit";
     for (int i = 0; i < 200; ++i) {
         engine.input.set_axis("Mouse ScrollWheel", 1);
         engine.tick(kDt);
@@ -93,7 +95,8 @@ TEST_F(ChaseCameras, VariantTurnsOnLeftButtonAndOrbitsCubeOnMiddle) {
     engine.tick(kDt);
     EXPECT_FLOAT_EQ(c.x, 2 * 50 * 0.02f);
     const Quat r = euler(c.y, c.x, 0);
-    expect_vec(cam.transform().position(), r * Vec3(0, 3.5f, -5) + Vec3(0, 0, 100), "around the cube");
+    expect_vec(cam.transform().position(), r * Vec3(0, 3.5f, -5) + Vec3(0, 0, 100),
+               "around the cube");
 }
 
 TEST_F(ChaseCameras, WithoutTargetTheyTakeThePlayerTanksGunElseTurretElseHull) {

@@ -12,7 +12,7 @@ namespace {
 constexpr float kDt = 1.0f / 120.0f;
 
 class CameraShake : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { CameraEffects::CameraFX = nullptr; }
     TankCameraEffect& make_source(const char* name) {
         return engine.create_object(name).add_component<TankCameraEffect>();
@@ -53,10 +53,12 @@ TEST_F(CameraShake, LastStartedSourceTakesStaticShakesAndDecays) {
 
     engine.tick(kDt);
     const float decayed = -1.5f * (1 - 5 * kDt);
-    EXPECT_NEAR(second.forcePower.y, decayed, 1e-5f) << "decays by a factor of (1 - 5 dt) per frame";
+    EXPECT_NEAR(second.forcePower.y, decayed, 1e-5f)
+        << "decays by a factor of (1 - 5 dt) per frame";
     EXPECT_NEAR(second.PositionShaker.y, std::cos(80 * engine.time.time) * decayed, 1e-5f);
     EXPECT_EQ(CameraEffects::Offset(), second.PositionShaker);
-    for (int i = 0; i < 240; ++i) engine.tick(kDt);
+    for (int i = 0; i < 240; ++i)
+        engine.tick(kDt);
     EXPECT_NEAR(second.forcePower.y, 0, 1e-4f);
 }
 
