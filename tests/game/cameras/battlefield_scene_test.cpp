@@ -108,6 +108,19 @@ TEST_F(Battlefield, EscapePausesIntoGameMenuAndContinueResumes) {
     EXPECT_TRUE(control->TargetTank) << "resuming keeps the battle";
 }
 
+TEST_F(Battlefield, LostTankShowsGameMenuAndContinueRestartsTheBattle) {
+    engine.destroy(control->TargetTank->game_object());
+    frames(3);
+    EXPECT_TRUE(active("Canvas/GameMenu")) << "shown while the player has no tank";
+    EXPECT_EQ(engine.time.time_scale, 1) << "without stopping time";
+    ASSERT_EQ(engine.subsystem<UiSystem>().script_click("Canvas/GameMenu/ContinueButton"), "");
+    frames(3);
+    auto* fresh = engine.find_object_of_type<TankController>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->TargetTank) << "the scene was loaded again with a new tank";
+    EXPECT_FALSE(active("Canvas/GameMenu"));
+}
+
 TEST_F(Battlefield, UHidesAndIShowsTheInterfaceAndMap) {
     tap("U");
     EXPECT_FALSE(active("Canvas/UI"));
