@@ -26,6 +26,12 @@ ZK_REFLECT(WeaponLauncher, WeaponBase) {
     t.field("ReloadingProcess", &WeaponLauncher::ReloadingProcess);
     t.field("player", &WeaponLauncher::player).field("TankController", &WeaponLauncher::TankController);
     t.field("OnActive", &WeaponLauncher::OnActive).field("OnScreenAiming", &WeaponLauncher::OnScreenAiming);
+    t.field("MissileOuter", &WeaponLauncher::MissileOuter);
+    t.field("CrosshairTexture", &WeaponLauncher::CrosshairTexture);
+    t.field("TargetLockOnTexture", &WeaponLauncher::TargetLockOnTexture);
+    t.field("TargetLockedTexture", &WeaponLauncher::TargetLockedTexture);
+    t.field("CrosshairObject", &WeaponLauncher::CrosshairObject).field("crosshair", &WeaponLauncher::crosshair);
+    t.field("crosshairPos", &WeaponLauncher::crosshairPos);
     t.field("MaxAimRange", &WeaponLauncher::MaxAimRange).field("ShowHUD", &WeaponLauncher::ShowHUD);
     t.field("ShowCrosshair", &WeaponLauncher::ShowCrosshair).field("SnapCrosshair", &WeaponLauncher::SnapCrosshair);
     t.field("DistanceLock", &WeaponLauncher::DistanceLock).field("TimeToLock", &WeaponLauncher::TimeToLock);
@@ -56,6 +62,8 @@ void WeaponLauncher::start() {
         source->play_on_awake = false;
     }
     audioSource = source;
+    if (zk::GameObject* mark = CrosshairObject.get())
+        crosshair = &engine()->spawn(*mark, transform().position(), transform().rotation());
 }
 
 void WeaponLauncher::update() {

@@ -56,10 +56,13 @@ public:
     /// True only for the weapon controller's current launcher (rewritten every frame).
     bool OnActive = false;
     bool OnScreenAiming = false;
+    /// Alternative spawn nodes, used in turn by the shots.
+    std::vector<zk::Ref<zk::GameObject>> MissileOuter;
     int MaxAimRange = 10000;
     bool ShowHUD = true;
     bool ShowCrosshair = false;
     bool SnapCrosshair = false;
+    std::string CrosshairTexture, TargetLockOnTexture, TargetLockedTexture;
     float DistanceLock = 200;
     float TimeToLock = 2.0f;
     float AimDirection = 0.8f;
@@ -71,7 +74,11 @@ public:
     zk::Ref<zk::AudioSource> audioSource;
     zk::Vec3 AimPoint{0};
     zk::Ref<zk::GameObject> AimObject;
+    /// 3D crosshair template, and its instance made at start.
+    zk::Ref<zk::GameObject> CrosshairObject, crosshair;
     zk::Ref<zk::Camera> CurrentCamera;
+    /// Smoothed screen position of the crosshair.
+    zk::Vec3 crosshairPos{0};
     int currentOuter = 0;
 
     void start() override;
