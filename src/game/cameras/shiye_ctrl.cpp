@@ -11,7 +11,8 @@ void ShiyeCtrl::start() {
     const StaticInfo* juli = StaticRegistry::instance().find("CameraShiye.juli");
     if (!juli) return;
     const Json v = juli->get();
-    if (!v.is_number()) return;
+    // A setting never stored reads 0, which would clip the whole world away.
+    if (!v.is_number() || v.get<float>() <= 0) return;
     if (Camera* main = Camera::main()) main->far_clip_plane = v.get<float>();
 }
 
