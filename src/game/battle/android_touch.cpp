@@ -8,14 +8,18 @@
 
 ZK_REFLECT(AndroidTouch, zk::Component) {
     t.field("isforward", &AndroidTouch::isforward).field("oposition1", &AndroidTouch::oposition1);
-    t.field("oposition2", &AndroidTouch::oposition2).field("m_screenPos", &AndroidTouch::m_screenPos);
+    t.field("oposition2", &AndroidTouch::oposition2)
+        .field("m_screenPos", &AndroidTouch::m_screenPos);
 }
 
-bool AndroidTouch::isEnlarge(const zk::Vec2& oP1, const zk::Vec2& oP2, const zk::Vec2& nP1, const zk::Vec2& nP2) {
+bool AndroidTouch::isEnlarge(const zk::Vec2& oP1, const zk::Vec2& oP2, const zk::Vec2& nP1,
+                             const zk::Vec2& nP2) {
     return glm::length(nP1 - nP2) > glm::length(oP1 - oP2);
 }
 
-void AndroidTouch::start() { engine()->input.multi_touch_enabled = true; }
+void AndroidTouch::start() {
+    engine()->input.multi_touch_enabled = true;
+}
 
 void AndroidTouch::update() {
     zk::Engine& e = *engine();
@@ -46,8 +50,10 @@ void AndroidTouch::update() {
         }
         if (cam) {
             zk::Transform& ct = cam->transform();
-            const float amount = std::abs(delta[0].x + delta[1].x) + std::abs(delta[0].y + delta[1].y);
-            ct.set_position(ct.position() + static_cast<float>(isforward) * ct.forward() * dt * amount);
+            const float amount =
+                std::abs(delta[0].x + delta[1].x) + std::abs(delta[0].y + delta[1].y);
+            ct.set_position(ct.position() +
+                            static_cast<float>(isforward) * ct.forward() * dt * amount);
         }
     }
 }

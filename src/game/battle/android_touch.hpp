@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class AndroidTouch : public zk::Component {
-public:
+  public:
     /// +1 while the fingers spread, -1 while they close.
     int32_t isforward = 1;
     /// Stored finger positions.
@@ -20,5 +20,6 @@ public:
     void update() override;
 
     /// True when the spacing of (nP1, nP2) is greater than that of (oP1, oP2).
-    static bool isEnlarge(const zk::Vec2& oP1, const zk::Vec2& oP2, const zk::Vec2& nP1, const zk::Vec2& nP2);
+    static bool isEnlarge(const zk::Vec2& oP1, const zk::Vec2& oP2, const zk::Vec2& nP1,
+                          const zk::Vec2& nP2);
 };

@@ -6,7 +6,7 @@
 #include "engine/ui/pointer_events.hpp"
 
 class FireDown : public zk::Component, public zk::PointerDownHandler, public zk::PointerUpHandler {
-public:
+  public:
     static bool FireButton;
 
     void on_pointer_down(const zk::PointerEvent&) override { FireButton = true; }

@@ -11,7 +11,9 @@
 #include "game/weapons/mouse_lock.hpp"
 
 ZK_REFLECT(GameManager, zk::Component) {
-    t.field("textField", &GameManager::textField).field("UI", &GameManager::UI).field("map", &GameManager::map);
+    t.field("textField", &GameManager::textField)
+        .field("UI", &GameManager::UI)
+        .field("map", &GameManager::map);
     t.field("timeLeft", &GameManager::timeLeft).field("TankControl", &GameManager::TankControl);
     t.field("HUD", &GameManager::HUD);
     // Available to buttons set in content.
@@ -45,7 +47,8 @@ zk::Routine GameManager::Count() {
     }
     while (timeLeft >= 0) {
         if (zk::GameObject* field = textField.get())
-            if (auto* text = field->get_component<zk::Text>()) text->text = std::to_string(timeLeft);
+            if (auto* text = field->get_component<zk::Text>())
+                text->text = std::to_string(timeLeft);
         // Game time: the wait stands still while the battle is paused.
         co_await zk::seconds(1);
         timeLeft -= 1;
@@ -77,7 +80,9 @@ void GameManager::Pause() {
     if (TankHUD* hud = HUD.get()) hud->ShowMenu(true);
 }
 
-void GameManager::GameOver() { engine()->load_scene("GameOver"); }
+void GameManager::GameOver() {
+    engine()->load_scene("GameOver");
+}
 
 void GameManager::NewGame() {
     TankGame::PlayerScore = 0;

@@ -14,7 +14,7 @@ class TankController;
 class TankHUD;
 
 class GameManager : public zk::Component {
-public:
+  public:
     /// Object whose UI text shows the countdown; without it the battle never ends on time.
     zk::Ref<zk::GameObject> textField;
     /// The on-screen battle interface the U key hides.

@@ -5,6 +5,6 @@
 #include "engine/core/component.hpp"
 
 class KeyBindingsText : public zk::Component {
-public:
+  public:
     void start() override;
 };

@@ -12,7 +12,8 @@ ZK_REFLECT(RadarSystem, zk::Component) {
     t.field("Navtexture", &RadarSystem::Navtexture).field("EnemyTag", &RadarSystem::EnemyTag);
     t.field("NavCompass", &RadarSystem::NavCompass).field("NavBG", &RadarSystem::NavBG);
     t.field("PositionOffset", &RadarSystem::PositionOffset).field("Scale", &RadarSystem::Scale);
-    t.field("PositionAlignment", &RadarSystem::PositionAlignment).field("MapRotation", &RadarSystem::MapRotation);
+    t.field("PositionAlignment", &RadarSystem::PositionAlignment)
+        .field("MapRotation", &RadarSystem::MapRotation);
     t.field("Player", &RadarSystem::Player).field("Show", &RadarSystem::Show);
     t.field("ColorMult", &RadarSystem::ColorMult).field("list", &RadarSystem::list);
 }
@@ -22,7 +23,8 @@ namespace {
 zk::Vec2 image_size(const std::string& name) {
     std::string error;
     auto tex = zk::load_texture(name, error);
-    return tex ? zk::Vec2(static_cast<float>(tex->width), static_cast<float>(tex->height)) : zk::Vec2(0);
+    return tex ? zk::Vec2(static_cast<float>(tex->width), static_cast<float>(tex->height))
+               : zk::Vec2(0);
 }
 } // namespace
 
@@ -34,14 +36,29 @@ void RadarSystem::update() {
     const float half_w = static_cast<float>(zk::Screen::width() / 2);
     zk::Vec2 corner;
     switch (PositionAlignment) {
-    case Alignment::None: inposition = PositionOffset; return;
-    case Alignment::LeftTop: corner = {0, 0}; break;
-    case Alignment::RightTop: corner = {w - Size, 0}; break;
-    case Alignment::LeftBot: corner = {0, h - Size}; break;
-    case Alignment::RightBot: corner = {w - Size, h - Size}; break;
-    case Alignment::MiddleTop: corner = {half_w - Size / 2, Size}; break;
-    case Alignment::MiddleBot: corner = {half_w - Size / 2, h - Size}; break;
-    default: return; // other values leave the square where it was
+    case Alignment::None:
+        inposition = PositionOffset;
+        return;
+    case Alignment::LeftTop:
+        corner = {0, 0};
+        break;
+    case Alignment::RightTop:
+        corner = {w - Size, 0};
+        break;
+    case Alignment::LeftBot:
+        corner = {0, h - Size};
+        break;
+    case Alignment::RightBot:
+        corner = {w - Size, h - Size};
+        break;
+    case Alignment::MiddleTop:
+        corner = {half_w - Size / 2, Size};
+        break;
+    case Alignment::MiddleBot:
+        corner = {half_w - Size / 2, h - Size};
+        break;
+    default:
+        return; // other values leave the square where it was
     }
     inposition = corner + PositionOffset;
 }
@@ -82,6 +99,7 @@ void RadarSystem::on_gui() {
     zk::gui::rotate_around_pivot(yaw, centre);
     if (!NavCompass.empty()) {
         const zk::Vec2 size = image_size(NavCompass);
-        zk::gui::draw_texture({centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y}, NavCompass);
+        zk::gui::draw_texture({centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y},
+                              NavCompass);
     }
 }

@@ -11,10 +11,18 @@
 #include <string>
 #include <vector>
 
-enum class Alignment : int32_t { None = 0, LeftTop = 1, RightTop = 2, LeftBot = 3, RightBot = 4, MiddleTop = 5, MiddleBot = 6 };
+enum class Alignment : int32_t {
+    None = 0,
+    LeftTop = 1,
+    RightTop = 2,
+    LeftBot = 3,
+    RightBot = 4,
+    MiddleTop = 5,
+    MiddleBot = 6
+};
 
 class RadarSystem : public zk::Component {
-public:
+  public:
     /// Top-left corner of the radar square on screen, pixels (computed every frame).
     zk::Vec2 inposition{0};
     /// Side of the square, pixels.

@@ -14,26 +14,38 @@
 #include <cmath>
 
 ZK_REFLECT(Tank, DamageManager) {
-    t.field("paoguan", &Tank::paoguan).field("Turret", &Tank::Turret).field("MainGun", &Tank::MainGun);
-    t.field("TurretBaseAxis", &Tank::TurretBaseAxis).field("MainGunBaseAxis", &Tank::MainGunBaseAxis);
-    t.field("player", &Tank::player).field("TurretSpeed", &Tank::TurretSpeed).field("TankSpeed", &Tank::TankSpeed);
+    t.field("paoguan", &Tank::paoguan)
+        .field("Turret", &Tank::Turret)
+        .field("MainGun", &Tank::MainGun);
+    t.field("TurretBaseAxis", &Tank::TurretBaseAxis)
+        .field("MainGunBaseAxis", &Tank::MainGunBaseAxis);
+    t.field("player", &Tank::player)
+        .field("TurretSpeed", &Tank::TurretSpeed)
+        .field("TankSpeed", &Tank::TankSpeed);
     t.field("TurnSpeed", &Tank::TurnSpeed).field("rotationspeed", &Tank::rotationspeed);
-    t.field("MaingunMinTurnX", &Tank::MaingunMinTurnX).field("MaingunMaxTurnX", &Tank::MaingunMaxTurnX);
+    t.field("MaingunMinTurnX", &Tank::MaingunMinTurnX)
+        .field("MaingunMaxTurnX", &Tank::MaingunMaxTurnX);
     t.field("damageObject", &Tank::damageObject).field("FlipRatio", &Tank::FlipRatio);
     t.field("rotationX", &Tank::rotationX).field("turrentEulerAngle", &Tank::turrentEulerAngle);
     t.field("maingunEulerAngle", &Tank::maingunEulerAngle).field("track", &Tank::track);
     t.field("audioSource", &Tank::audioSource).field("positionTemp", &Tank::positionTemp);
-    t.field("weapon", &Tank::weapon).field("LatestHit", &Tank::LatestHit).field("AimingAngle", &Tank::AimingAngle);
+    t.field("weapon", &Tank::weapon)
+        .field("LatestHit", &Tank::LatestHit)
+        .field("AimingAngle", &Tank::AimingAngle);
     t.message("ApplyDamage", static_cast<void (Tank::*)(const DamagePack&)>(&Tank::ApplyDamage));
 }
 
 ZK_REFLECT(TankPlayer, zk::Component) {
-    t.field("Name", &TankPlayer::Name).field("IsMine", &TankPlayer::IsMine).field("tank", &TankPlayer::tank);
+    t.field("Name", &TankPlayer::Name)
+        .field("IsMine", &TankPlayer::IsMine)
+        .field("tank", &TankPlayer::tank);
 }
 
 namespace {
 /// Local Euler pitch folded from [0, 360) into (-180, 180].
-float folded(float angle) { return angle > 180 ? angle - 360 : angle; }
+float folded(float angle) {
+    return angle > 180 ? angle - 360 : angle;
+}
 
 /// Gives the damage-number popup its value: the "DamageValue" field of whichever
 /// component on the copy has one, so the tank needs no knowledge of the popup's type.
@@ -57,7 +69,9 @@ void Tank::start() {
     if (zk::GameObject* g = MainGun.get()) maingunEulerAngle = g->transform().local_euler_angles();
 }
 
-bool Tank::Upright() const { return zk::dot(transform().up(), zk::kUp) >= FlipRatio; }
+bool Tank::Upright() const {
+    return zk::dot(transform().up(), zk::kUp) >= FlipRatio;
+}
 
 void Tank::update() {
     // No self-righting: a tilted tank loses 3 points every frame until it dies. No
@@ -87,7 +101,8 @@ void Tank::engine_sound_step() {
 void Tank::Move(const zk::Vec2& moveVector) {
     if (!Upright()) return;
     positionTemp = transform().position();
-    if (TankTrackAnimation* t = track.get()) t->MoveTrack({zk::clamp(moveVector.x + moveVector.y, -1.0f, 1.0f), 0});
+    if (TankTrackAnimation* t = track.get())
+        t->MoveTrack({zk::clamp(moveVector.x + moveVector.y, -1.0f, 1.0f), 0});
     // The hull does not move here, so the pitch stays at its floor of 1.
     engine_sound_step();
 }
@@ -115,7 +130,8 @@ void Tank::Aim(const zk::Vec2&) {
     float e = folded(g->local_euler_angles().x);
     if (e > laying->maxRoll) e = laying->maxRoll;
     if (e < laying->minRll) e = laying->minRll;
-    if (zk::GameObject* gun = MainGun.get()) gun->transform().set_local_euler_angles({e, local.y, local.z});
+    if (zk::GameObject* gun = MainGun.get())
+        gun->transform().set_local_euler_angles({e, local.y, local.z});
 }
 
 void Tank::Aim(const zk::Vec3& target) {
@@ -123,7 +139,8 @@ void Tank::Aim(const zk::Vec3& target) {
     float turret_error = 0;
     if (zk::GameObject* turret_go = Turret.get()) {
         zk::Transform& turret = turret_go->transform();
-        const zk::Vec3 p = turret.parent() ? turret.parent()->inverse_transform_point(target) : target;
+        const zk::Vec3 p =
+            turret.parent() ? turret.parent()->inverse_transform_point(target) : target;
         const float yaw = zk::to_euler(zk::look_rotation(p - turret.local_position())).y;
         const zk::Vec3& b = TurretBaseAxis;
         const zk::Vec3& t0 = turrentEulerAngle;
@@ -156,8 +173,8 @@ void Tank::ApplyDamage(const DamagePack& damage) {
         const TankController* control = manager ? manager->TankControl.get() : nullptr;
         const ::Tank* mine = control ? control->TargetTank.get() : nullptr;
         if (mine && LatestHit && LatestHit->name == mine->game_object().name) {
-            zk::GameObject& shown =
-                engine()->spawn(*popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat());
+            zk::GameObject& shown = engine()->spawn(
+                *popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat());
             set_popup_value(shown, damage.Damage);
         }
     }
@@ -170,4 +187,6 @@ void Tank::ApplyDamage(const DamagePack& damage) {
     }
 }
 
-void TankPlayer::awake() { tank = get_component<::Tank>(); }
+void TankPlayer::awake() {
+    tank = get_component<::Tank>();
+}

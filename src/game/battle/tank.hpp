@@ -18,7 +18,7 @@
 #include <string>
 
 class Tank : public DamageManager {
-public:
+  public:
     /// Turret-and-gun laying of the player's tank.
     zk::Ref<Tank_paota> paoguan;
     zk::Ref<zk::GameObject> Turret;
@@ -80,12 +80,12 @@ public:
     /// The tank's receiver of the "ApplyDamage" message.
     void ApplyDamage(const DamagePack& damage);
 
-private:
+  private:
     void engine_sound_step();
 };
 
 class TankPlayer : public zk::Component {
-public:
+  public:
     std::string Name;
     /// This tank is the local player's; the player controller only adopts such a tank.
     bool IsMine = false;

@@ -16,15 +16,18 @@
 #include <map>
 
 ZK_REFLECT(TankController, zk::Component) {
-    t.field("miaozhunUI", &TankController::miaozhunUI).field("miaozhunUIMask", &TankController::miaozhunUIMask);
+    t.field("miaozhunUI", &TankController::miaozhunUI)
+        .field("miaozhunUIMask", &TankController::miaozhunUIMask);
     t.field("danyaoUI", &TankController::danyaoUI).field("miaozhun", &TankController::miaozhun);
-    t.field("kaiguan", &TankController::kaiguan).field("BulletChange", &TankController::BulletChange);
+    t.field("kaiguan", &TankController::kaiguan)
+        .field("BulletChange", &TankController::BulletChange);
     t.field("CameraChange", &TankController::CameraChange).field("Fire", &TankController::Fire);
     t.field("joystick", &TankController::joystick).field("joystick2", &TankController::joystick2);
     t.field("tankCamera", &TankController::tankCamera).field("radar", &TankController::radar);
     t.field("TargetTank", &TankController::TargetTank);
     t.message("fire", &TankController::fire).message("bullet", &TankController::bullet);
-    t.message("camera", &TankController::camera).message("miaozhunHide", &TankController::miaozhunHide);
+    t.message("camera", &TankController::camera)
+        .message("miaozhunHide", &TankController::miaozhunHide);
 }
 
 namespace {
@@ -34,20 +37,23 @@ void show(const zk::Ref<zk::GameObject>& go, bool on) {
 }
 
 /// The desktop drive keys (W/S/A/D and the arrows) as a stick value.
-zk::Vec2 drive_keys(const zk::Input& in) { return {in.get_axis("Horizontal"), in.get_axis("Vertical")}; }
+zk::Vec2 drive_keys(const zk::Input& in) {
+    return {in.get_axis("Horizontal"), in.get_axis("Vertical")};
+}
 
 /// Feeds the drive keys into each player controller's left joystick before the
 /// every-frame callbacks, so the tracks controller reading that joystick sees them in
 /// the same frame whatever the component order. A stick held by a pointer is only
 /// overridden while a key is held; releasing the keys springs it back once.
 class DesktopDrive : public zk::Subsystem {
-public:
+  public:
     explicit DesktopDrive(zk::Engine&) {}
     void before_update(zk::Engine& engine) override {
         for (TankController* c : engine.find_objects_of_type<TankController>()) {
             zk::Joystick* stick = c->joystick.get();
             if (!stick) continue;
-            const zk::Vec2 keys = engine.time.time_scale == 0 ? zk::Vec2(0) : drive_keys(engine.input);
+            const zk::Vec2 keys =
+                engine.time.time_scale == 0 ? zk::Vec2(0) : drive_keys(engine.input);
             const bool held = keys != zk::Vec2(0);
             bool& drove = driven_[stick];
             if (held) {
@@ -61,7 +67,7 @@ public:
         }
     }
 
-private:
+  private:
     std::map<const zk::Joystick*, bool> driven_;
 };
 
@@ -89,9 +95,18 @@ std::string desktop_key_bindings(const std::string& language) {
 
 void TankController::start() {
     zk::Ref<TankController> self(this);
-    if (zk::Button* b = Fire.get()) b->on_click.add_listener([self] { if (self) self->fire(); });
-    if (zk::Button* b = BulletChange.get()) b->on_click.add_listener([self] { if (self) self->bullet(); });
-    if (zk::Button* b = CameraChange.get()) b->on_click.add_listener([self] { if (self) self->camera(); });
+    if (zk::Button* b = Fire.get())
+        b->on_click.add_listener([self] {
+            if (self) self->fire();
+        });
+    if (zk::Button* b = BulletChange.get())
+        b->on_click.add_listener([self] {
+            if (self) self->bullet();
+        });
+    if (zk::Button* b = CameraChange.get())
+        b->on_click.add_listener([self] {
+            if (self) self->camera();
+        });
     miaozhun = true;
     show(miaozhunUI, true);
     show(danyaoUI, true);
@@ -123,14 +138,18 @@ void TankController::update() {
         if (TankPlayer* marker = e.find_object_of_type<TankPlayer>())
             if (marker->IsMine && marker->tank) {
                 TargetTank = marker->tank;
-                if (CameraFollow* cam = tankCamera.get()) cam->AddCameras(marker->tank->game_object());
+                if (CameraFollow* cam = tankCamera.get())
+                    cam->AddCameras(marker->tank->game_object());
             }
         Tank* tank = TargetTank.get();
         CameraFollow* cam = tankCamera.get();
         if (tank && cam && !cam->Target) {
-            if (tank->MainGun) cam->Target = tank->MainGun;
-            else if (tank->Turret) cam->Target = tank->Turret;
-            else cam->Target = &tank->game_object();
+            if (tank->MainGun)
+                cam->Target = tank->MainGun;
+            else if (tank->Turret)
+                cam->Target = tank->Turret;
+            else
+                cam->Target = &tank->game_object();
         }
     }
     if (RadarSystem* r = radar.get())

@@ -24,7 +24,7 @@ class CameraFollow;
 class RadarSystem;
 
 class TankController : public zk::Component {
-public:
+  public:
     zk::Ref<zk::GameObject> miaozhunUI;
     zk::Ref<zk::GameObject> miaozhunUIMask;
     zk::Ref<zk::GameObject> danyaoUI;

@@ -19,7 +19,8 @@ ZK_REFLECT(TankHUD, zk::Component) {
 }
 
 std::string ammo_text(bool reloading, float reloading_process, int ammo) {
-    if (reloading) return std::to_string(static_cast<int>(std::floor((1 - reloading_process) * 100))) + "%";
+    if (reloading)
+        return std::to_string(static_cast<int>(std::floor((1 - reloading_process) * 100))) + "%";
     return std::to_string(ammo);
 }
 
@@ -35,7 +36,8 @@ void TankHUD::update() {
     if (zk::Text* text = AmmoText.get())
         if (const WeaponController* weapon = tank->weapon.get())
             if (const WeaponLauncher* launcher = weapon->GetCurrentWeapon())
-                text->text = ammo_text(launcher->Reloading, launcher->ReloadingProcess, launcher->Ammo);
+                text->text =
+                    ammo_text(launcher->Reloading, launcher->ReloadingProcess, launcher->Ammo);
     if (zk::Text* text = HPText.get()) text->text = std::to_string(tank->HP);
     if (zk::Text* text = ScoreText.get()) text->text = std::to_string(TankGame::PlayerScore);
     if (zk::Text* text = MoneyText.get()) text->text = std::to_string(TankGame::Money);

@@ -13,7 +13,7 @@ class Text;
 class TankController;
 
 class TankHUD : public zk::Component {
-public:
+  public:
     /// The player controller, found at start.
     zk::Ref<::TankController> TankController;
     zk::Ref<zk::Text> HPText, AmmoText, ScoreText, MoneyText;

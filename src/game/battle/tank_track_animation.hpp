@@ -9,7 +9,7 @@ class Renderer;
 }
 
 class TankTrackAnimation : public zk::Component {
-public:
+  public:
     /// The track mesh's renderer, taken from the same object at start.
     zk::Ref<zk::Renderer> render;
     /// Texture-space direction of the scroll.

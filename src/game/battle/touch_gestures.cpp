@@ -7,14 +7,17 @@
 
 ZK_REFLECT(PlatformController, zk::Component) {}
 ZK_REFLECT(MouseController, PlatformController) {
-    t.field("scrollDistance", &MouseController::scrollDistance).field("mousePressStatus", &MouseController::mousePressStatus);
+    t.field("scrollDistance", &MouseController::scrollDistance)
+        .field("mousePressStatus", &MouseController::mousePressStatus);
 }
 ZK_REFLECT(TouchController, PlatformController) {
-    t.field("rate", &TouchController::rate).field("lastScaleDistance", &TouchController::lastScaleDistance);
+    t.field("rate", &TouchController::rate)
+        .field("lastScaleDistance", &TouchController::lastScaleDistance);
     t.field("scaleDistance", &TouchController::scaleDistance);
 }
 ZK_REFLECT(ControllerObject, zk::Component) {
-    t.field("controller", &ControllerObject::controller).field("textList", &ControllerObject::textList);
+    t.field("controller", &ControllerObject::controller)
+        .field("textList", &ControllerObject::textList);
 }
 
 void PlatformController::Init(TouchCallback::Begin b, TouchCallback::Move m, TouchCallback::Scale s,
@@ -47,10 +50,17 @@ void TouchController::update() {
     if (in.touch_count() == 1) {
         oneTouch = in.get_touch(0);
         switch (oneTouch.phase) {
-        case zk::TouchPhase::Began: begin(); break;
-        case zk::TouchPhase::Moved: move(oneTouch.delta_position / rate); break;
-        case zk::TouchPhase::Ended: end(); break;
-        default: break; // stationary and cancelled touches call nothing
+        case zk::TouchPhase::Began:
+            begin();
+            break;
+        case zk::TouchPhase::Moved:
+            move(oneTouch.delta_position / rate);
+            break;
+        case zk::TouchPhase::Ended:
+            end();
+            break;
+        default:
+            break; // stationary and cancelled touches call nothing
         }
     } else if (in.touch_count() >= 2) {
         oneTouch = in.get_touch(0);
@@ -96,6 +106,7 @@ void ControllerObject::append(const std::string& line) {
 
 std::string ControllerObject::GetText() const {
     std::string out;
-    for (const auto& line : textList) out += line + "\n";
+    for (const auto& line : textList)
+        out += line + "\n";
     return out;
 }

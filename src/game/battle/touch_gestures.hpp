@@ -21,7 +21,7 @@ struct TouchCallback {
 };
 
 class PlatformController : public zk::Component {
-public:
+  public:
     TouchCallback::Begin beginCallback;
     TouchCallback::Move moveCallback;
     TouchCallback::Scale scaleCallback;
@@ -29,20 +29,31 @@ public:
     TouchCallback::End endCallback;
 
     /// Stores the five callbacks (each may be empty).
-    virtual void Init(TouchCallback::Begin begin, TouchCallback::Move move, TouchCallback::Scale scale,
-                      TouchCallback::Update update, TouchCallback::End end);
+    virtual void Init(TouchCallback::Begin begin, TouchCallback::Move move,
+                      TouchCallback::Scale scale, TouchCallback::Update update,
+                      TouchCallback::End end);
 
-protected:
-    void begin() const { if (beginCallback) beginCallback(); }
-    void move(const zk::Vec2& v) const { if (moveCallback) moveCallback(v); }
-    void scale(float s) const { if (scaleCallback) scaleCallback(s); }
-    void tick() const { if (updateCallback) updateCallback(); }
-    void end() const { if (endCallback) endCallback(); }
+  protected:
+    void begin() const {
+        if (beginCallback) beginCallback();
+    }
+    void move(const zk::Vec2& v) const {
+        if (moveCallback) moveCallback(v);
+    }
+    void scale(float s) const {
+        if (scaleCallback) scaleCallback(s);
+    }
+    void tick() const {
+        if (updateCallback) updateCallback();
+    }
+    void end() const {
+        if (endCallback) endCallback();
+    }
 };
 
 /// Left button down: begin; up: end; while held: move with the mouse axes; the wheel: scale.
 class MouseController : public PlatformController {
-public:
+  public:
     /// Last wheel value.
     float scrollDistance = 0;
     bool mousePressStatus = false;
@@ -53,7 +64,7 @@ public:
 /// One touch: begin, move (its change / rate), end. Two or more: scale by the change of
 /// their spacing / rate while both move.
 class TouchController : public PlatformController {
-public:
+  public:
     /// Divisor of movements and spacing changes.
     float rate = 50;
     zk::Touch oneTouch, twoTouch;
@@ -64,7 +75,7 @@ public:
 };
 
 class ControllerObject : public zk::Component {
-public:
+  public:
     /// The touch source it created.
     zk::Ref<PlatformController> controller;
     std::vector<std::string> textList;
@@ -73,6 +84,6 @@ public:
     /// The logged gesture lines, each followed by "\n".
     std::string GetText() const;
 
-private:
+  private:
     void append(const std::string& line);
 };

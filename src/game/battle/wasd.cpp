@@ -4,7 +4,9 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
 
-ZK_REFLECT(wasd, zk::Component) { t.field("qianjin", &wasd::qianjin); }
+ZK_REFLECT(wasd, zk::Component) {
+    t.field("qianjin", &wasd::qianjin);
+}
 
 void wasd::update() {
     zk::AudioSource* sound = qianjin.get();

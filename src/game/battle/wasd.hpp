@@ -8,7 +8,7 @@ class AudioSource;
 }
 
 class wasd : public zk::Component {
-public:
+  public:
     /// The forward-drive sound.
     zk::Ref<zk::AudioSource> qianjin;
 

@@ -33,7 +33,9 @@ template <class F, class... A> void fire(const F& f, A&&... args) {
 }
 } // namespace
 
-Ad::Ad(std::string unit_id) : unit_id_(std::move(unit_id)) { registry().push_back(this); }
+Ad::Ad(std::string unit_id) : unit_id_(std::move(unit_id)) {
+    registry().push_back(this);
+}
 
 Ad::~Ad() {
     auto& r = registry();
@@ -109,13 +111,16 @@ void RewardBasedVideoAd::Show() {
     fire(OnAdStarted);
 }
 
-Ad* showing() { return showing_; }
+Ad* showing() {
+    return showing_;
+}
 
 void close_showing() {
     Ad* ad = showing_;
     if (!ad) return;
     showing_ = nullptr;
-    if (auto* video = dynamic_cast<RewardBasedVideoAd*>(ad)) fire(video->OnAdRewarded, Reward{10, "coins"});
+    if (auto* video = dynamic_cast<RewardBasedVideoAd*>(ad))
+        fire(video->OnAdRewarded, Reward{10, "coins"});
     fire(ad->OnAdClosed);
 }
 
@@ -146,9 +151,13 @@ void draw_overlay() {
         centred.text_color = zk::Color::white();
         centred.font_size = 28;
         const bool video = dynamic_cast<RewardBasedVideoAd*>(ad) != nullptr;
-        zk::gui::label(screen, std::string(video ? "Test ad (rewarded video) " : "Test ad (interstitial) ") + ad->unit_id(),
-                       centred);
-        if (zk::gui::button({static_cast<float>(w) - 140, 20, 120, 40}, "Close ad")) close_showing();
+        zk::gui::label(
+            screen,
+            std::string(video ? "Test ad (rewarded video) " : "Test ad (interstitial) ") +
+                ad->unit_id(),
+            centred);
+        if (zk::gui::button({static_cast<float>(w) - 140, 20, 120, 40}, "Close ad"))
+            close_showing();
     }
     zk::gui::set_color(zk::Color::white());
 }
@@ -158,13 +167,13 @@ namespace {
 /// Draws the SDK's ads. One per scene, made after the scene's own objects so that its
 /// drawing-pass calls come last and the ads lie on top.
 class AdOverlay : public zk::Component {
-public:
+  public:
     void on_gui() override { draw_overlay(); }
 };
 
 /// Advances loads by each frame's real time and keeps the overlay object alive.
 class AdDriver : public zk::Subsystem {
-public:
+  public:
     explicit AdDriver(zk::Engine&) {}
     void scene_loaded(zk::Engine& engine, const nlohmann::json&) override { make_overlay(engine); }
     void frame_end(zk::Engine& engine) override {
@@ -172,7 +181,7 @@ public:
         if (!overlay_) make_overlay(engine);
     }
 
-private:
+  private:
     void make_overlay(zk::Engine& engine) {
         zk::GameObject& go = engine.create_object("AdOverlay");
         go.add_component<AdOverlay>();
@@ -183,7 +192,9 @@ private:
 
 } // namespace
 
-void attach(zk::Engine& engine) { engine.subsystem<AdDriver>(); }
+void attach(zk::Engine& engine) {
+    engine.subsystem<AdDriver>();
+}
 
 } // namespace adsdk
 

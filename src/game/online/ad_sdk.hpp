@@ -41,7 +41,7 @@ struct Reward {
 
 /// What every ad format shares: its unit, its load and its events.
 class Ad {
-public:
+  public:
     explicit Ad(std::string unit_id);
     virtual ~Ad();
     Ad(const Ad&) = delete;
@@ -64,11 +64,11 @@ public:
     /// Advances every load by `dt` seconds (the overlay's subsystem calls it each frame).
     static void advance_all(float dt);
 
-protected:
+  protected:
     void set_unit(std::string unit) { unit_id_ = std::move(unit); }
     void consume() { state_ = LoadState::Idle; }
 
-private:
+  private:
     void advance(float dt);
     std::string unit_id_;
     LoadState state_ = LoadState::Idle;
@@ -79,7 +79,7 @@ private:
 
 /// A banner across the bottom of the screen; once loaded it draws unless hidden.
 class BannerView : public Ad {
-public:
+  public:
     BannerView(std::string unit_id, AdSize size, AdPosition position);
     void Show() { hidden_ = false; }
     void Hide() { hidden_ = true; }
@@ -90,13 +90,13 @@ public:
     /// width, 32, 50 or 90 pixels high as the screen is up to 400, up to 720 or taller.
     static zk::Rect placement(int screen_width, int screen_height);
 
-private:
+  private:
     bool hidden_ = false;
 };
 
 /// A full-screen ad shown once per load.
 class InterstitialAd : public Ad {
-public:
+  public:
     explicit InterstitialAd(std::string unit_id) : Ad(std::move(unit_id)) {}
     /// Opens the ad when loaded; it is no longer loaded afterwards.
     void Show();
@@ -104,7 +104,7 @@ public:
 
 /// The rewarded-video object (one per run, as in the SDK).
 class RewardBasedVideoAd : public Ad {
-public:
+  public:
     static RewardBasedVideoAd& Instance();
     void LoadAd(const AdRequest& request, const std::string& unit_id);
     void Show();
@@ -113,7 +113,7 @@ public:
     std::function<void(const Reward&)> OnAdRewarded;
     std::function<void()> OnAdLeavingApplication;
 
-private:
+  private:
     RewardBasedVideoAd() : Ad("") {}
 };
 

@@ -10,15 +10,18 @@ zk::Ref<AdmobManager> AdmobManager::instance;
 std::shared_ptr<adsdk::InterstitialAd> AdmobManager::ad;
 
 ZK_REFLECT(AdmobManager, zk::Component) {
-    t.field("bannerID", &AdmobManager::bannerID).field("interstitialID", &AdmobManager::interstitialID);
+    t.field("bannerID", &AdmobManager::bannerID)
+        .field("interstitialID", &AdmobManager::interstitialID);
     t.field("RewardVideoAndID", &AdmobManager::RewardVideoAndID);
-    t.field("BannerAdUnit", &AdmobManager::BannerAdUnit).field("InterstitialAdUnit", &AdmobManager::InterstitialAdUnit);
+    t.field("BannerAdUnit", &AdmobManager::BannerAdUnit)
+        .field("InterstitialAdUnit", &AdmobManager::InterstitialAdUnit);
 }
 ZK_STATIC("AdmobManager.instance", &AdmobManager::instance);
 
 AdmobManager::AdmobManager(const AdmobManager& o)
     : zk::Component(o), bannerID(o.bannerID), interstitialID(o.interstitialID),
-      RewardVideoAndID(o.RewardVideoAndID), BannerAdUnit(o.BannerAdUnit), InterstitialAdUnit(o.InterstitialAdUnit) {}
+      RewardVideoAndID(o.RewardVideoAndID), BannerAdUnit(o.BannerAdUnit),
+      InterstitialAdUnit(o.InterstitialAdUnit) {}
 
 AdmobManager::~AdmobManager() {
     if (bannerView) bannerView->Destroy();
@@ -37,8 +40,10 @@ AdmobManager::~AdmobManager() {
 void AdmobManager::awake() {
     adsdk::attach(*engine());
     const bool duplicate = instance && instance.get() != this;
-    if (!instance) instance = this;
-    else if (duplicate) engine()->destroy(game_object());
+    if (!instance)
+        instance = this;
+    else if (duplicate)
+        engine()->destroy(game_object());
     engine()->keep_across_loads(game_object());
     // A repeated wake-up (the manager's scene loaded again) still renews the shared
     // interstitial, so every visit to that scene allows one more advert; it requests no
@@ -49,13 +54,21 @@ void AdmobManager::awake() {
 
     rewardBasedVideo = &adsdk::RewardBasedVideoAd::Instance();
     zk::Ref<AdmobManager> self(this);
-    rewardBasedVideo->OnAdLoaded = [self] { if (self) self->HandleRewardBasedVideoLoaded(); };
+    rewardBasedVideo->OnAdLoaded = [self] {
+        if (self) self->HandleRewardBasedVideoLoaded();
+    };
     rewardBasedVideo->OnAdFailedToLoad = [self](const std::string& m) {
         if (self) self->HandleRewardBasedVideoFailedToLoad(m);
     };
-    rewardBasedVideo->OnAdOpening = [self] { if (self) self->HandleRewardBasedVideoOpened(); };
-    rewardBasedVideo->OnAdStarted = [self] { if (self) self->HandleRewardBasedVideoStarted(); };
-    rewardBasedVideo->OnAdClosed = [self] { if (self) self->HandleRewardBasedVideoClosed(); };
+    rewardBasedVideo->OnAdOpening = [self] {
+        if (self) self->HandleRewardBasedVideoOpened();
+    };
+    rewardBasedVideo->OnAdStarted = [self] {
+        if (self) self->HandleRewardBasedVideoStarted();
+    };
+    rewardBasedVideo->OnAdClosed = [self] {
+        if (self) self->HandleRewardBasedVideoClosed();
+    };
     rewardBasedVideo->OnAdRewarded = [self](const adsdk::Reward& r) {
         if (self) self->HandleRewardBasedVideoRewarded(r);
     };
@@ -75,7 +88,8 @@ void AdmobManager::initAdmob() {
 void AdmobManager::RequestBanner() {
     bannerID = BannerAdUnit;
     if (bannerView) bannerView->Destroy();
-    bannerView = std::make_shared<adsdk::BannerView>(bannerID, adsdk::AdSize::SmartBanner, adsdk::AdPosition::Bottom);
+    bannerView = std::make_shared<adsdk::BannerView>(bannerID, adsdk::AdSize::SmartBanner,
+                                                     adsdk::AdPosition::Bottom);
     bannerView->LoadAd(CreateAdRequest());
 }
 
@@ -109,15 +123,22 @@ void AdmobManager::ShowRewardVideo() {
     if (rewardBasedVideo && rewardBasedVideo->IsLoaded()) rewardBasedVideo->Show();
 }
 
-void AdmobManager::HandleRewardBasedVideoLoaded() { zk::log("AdmobManager: HandleRewardBasedVideoLoaded event received"); }
-
-void AdmobManager::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
-    zk::log("AdmobManager: HandleRewardBasedVideoFailedToLoad event received with message: " + message);
+void AdmobManager::HandleRewardBasedVideoLoaded() {
+    zk::log("AdmobManager: HandleRewardBasedVideoLoaded event received");
 }
 
-void AdmobManager::HandleRewardBasedVideoOpened() { zk::log("AdmobManager: HandleRewardBasedVideoOpened event received"); }
+void AdmobManager::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
+    zk::log("AdmobManager: HandleRewardBasedVideoFailedToLoad event received with message: " +
+            message);
+}
 
-void AdmobManager::HandleRewardBasedVideoStarted() { zk::log("AdmobManager: HandleRewardBasedVideoStarted event received"); }
+void AdmobManager::HandleRewardBasedVideoOpened() {
+    zk::log("AdmobManager: HandleRewardBasedVideoOpened event received");
+}
+
+void AdmobManager::HandleRewardBasedVideoStarted() {
+    zk::log("AdmobManager: HandleRewardBasedVideoStarted event received");
+}
 
 void AdmobManager::HandleRewardBasedVideoClosed() {
     zk::log("AdmobManager: HandleRewardBasedVideoClosed event received");
@@ -126,7 +147,8 @@ void AdmobManager::HandleRewardBasedVideoClosed() {
 
 void AdmobManager::HandleRewardBasedVideoRewarded(const adsdk::Reward& reward) {
     std::ostringstream s;
-    s << "AdmobManager: HandleRewardBasedVideoRewarded event received for " << reward.Amount << " " << reward.Type;
+    s << "AdmobManager: HandleRewardBasedVideoRewarded event received for " << reward.Amount << " "
+      << reward.Type;
     zk::log(s.str());
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 
 class AdmobManager : public zk::Component {
-public:
+  public:
     /// The manager in use.
     static zk::Ref<AdmobManager> instance;
     /// The interstitial, one for the whole game.

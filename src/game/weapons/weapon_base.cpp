@@ -8,7 +8,8 @@ ZK_REFLECT(WeaponBase, zk::Component) {
     t.field("Owner", &WeaponBase::Owner).field("Target", &WeaponBase::Target);
     t.field("TargetTag", &WeaponBase::TargetTag).field("IgnoreTag", &WeaponBase::IgnoreTag);
     t.field("RigidbodyProjectile", &WeaponBase::RigidbodyProjectile);
-    t.field("TorqueSpeedAxis", &WeaponBase::TorqueSpeedAxis).field("TorqueObject", &WeaponBase::TorqueObject);
+    t.field("TorqueSpeedAxis", &WeaponBase::TorqueSpeedAxis)
+        .field("TorqueObject", &WeaponBase::TorqueObject);
 }
 
 bool WeaponBase::DoDamageCheck(const zk::GameObject& gob) const {

@@ -10,7 +10,7 @@
 #include <vector>
 
 class WeaponBase : public zk::Component {
-public:
+  public:
     /// The scene object that fired (the shooting tank).
     zk::Ref<zk::GameObject> Owner;
     /// Lock-on target handed to projectiles.

@@ -5,12 +5,18 @@
 #include "game/weapons/weapon_launcher.hpp"
 
 ZK_REFLECT(WeaponController, zk::Component) {
-    t.field("WeaponLauncher", &WeaponController::WeaponLauncher).field("player", &WeaponController::player);
-    t.field("TargetTag", &WeaponController::TargetTag).field("WeaponLists", &WeaponController::WeaponLists);
-    t.field("CurrentWeapon", &WeaponController::CurrentWeapon).field("ShowCrosshair", &WeaponController::ShowCrosshair);
-    t.field("danyaotext", &WeaponController::danyaotext).field("danyao1", &WeaponController::danyao1);
-    t.field("danyao1mask", &WeaponController::danyao1mask).field("danyao2", &WeaponController::danyao2);
-    t.field("miaozhun", &WeaponController::miaozhun).field("miaozhun2", &WeaponController::miaozhun2);
+    t.field("WeaponLauncher", &WeaponController::WeaponLauncher)
+        .field("player", &WeaponController::player);
+    t.field("TargetTag", &WeaponController::TargetTag)
+        .field("WeaponLists", &WeaponController::WeaponLists);
+    t.field("CurrentWeapon", &WeaponController::CurrentWeapon)
+        .field("ShowCrosshair", &WeaponController::ShowCrosshair);
+    t.field("danyaotext", &WeaponController::danyaotext)
+        .field("danyao1", &WeaponController::danyao1);
+    t.field("danyao1mask", &WeaponController::danyao1mask)
+        .field("danyao2", &WeaponController::danyao2);
+    t.field("miaozhun", &WeaponController::miaozhun)
+        .field("miaozhun2", &WeaponController::miaozhun2);
     t.field("suoquan", &WeaponController::suoquan);
 }
 
@@ -66,11 +72,13 @@ void WeaponController::SwitchWeapon() {
     for (int i = 0; i < n; ++i) {
         const bool current = i == CurrentWeapon;
         if (::WeaponLauncher* l = WeaponLists[static_cast<size_t>(i)].get()) l->OnActive = current;
-        for (auto* w : {&danyaotext, &danyao1, &miaozhun, &miaozhun2, &danyao1mask, &suoquan}) show(*w, current);
+        for (auto* w : {&danyaotext, &danyao1, &miaozhun, &miaozhun2, &danyao1mask, &suoquan})
+            show(*w, current);
         show(danyao2, !current);
     }
 }
 
 void WeaponController::HideWeapon(zk::GameObject& weapon, bool show) {
-    for (zk::Renderer* r : weapon.get_components_in_children<zk::Renderer>(true)) r->set_enabled(show);
+    for (zk::Renderer* r : weapon.get_components_in_children<zk::Renderer>(true))
+        r->set_enabled(show);
 }

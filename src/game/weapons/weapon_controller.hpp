@@ -11,7 +11,7 @@
 class WeaponLauncher;
 
 class WeaponController : public zk::Component {
-public:
+  public:
     /// The launcher whose reserve (`danyaoshu`) gates LaunchWeapon(); set in the scene.
     zk::Ref<::WeaponLauncher> WeaponLauncher;
     zk::Ref<zk::GameObject> player;

@@ -11,39 +11,57 @@
 #include <sstream>
 
 ZK_REFLECT(WeaponLauncher, WeaponBase) {
-    t.field("shoot", &WeaponLauncher::shoot).field("danyaoshuliang", &WeaponLauncher::danyaoshuliang);
+    t.field("shoot", &WeaponLauncher::shoot)
+        .field("danyaoshuliang", &WeaponLauncher::danyaoshuliang);
     t.field("danyaoshu", &WeaponLauncher::danyaoshu).field("Missile", &WeaponLauncher::Missile);
     t.field("FireRate", &WeaponLauncher::FireRate).field("Spread", &WeaponLauncher::Spread);
-    t.field("ForceShoot", &WeaponLauncher::ForceShoot).field("ShakeForce", &WeaponLauncher::ShakeForce);
+    t.field("ForceShoot", &WeaponLauncher::ForceShoot)
+        .field("ShakeForce", &WeaponLauncher::ShakeForce);
     t.field("NumBullet", &WeaponLauncher::NumBullet).field("Ammo", &WeaponLauncher::Ammo);
-    t.field("AmmoMax", &WeaponLauncher::AmmoMax).field("InfinityAmmo", &WeaponLauncher::InfinityAmmo);
+    t.field("AmmoMax", &WeaponLauncher::AmmoMax)
+        .field("InfinityAmmo", &WeaponLauncher::InfinityAmmo);
     t.field("ReloadTime", &WeaponLauncher::ReloadTime).field("Shell", &WeaponLauncher::Shell);
-    t.field("ShellLifeTime", &WeaponLauncher::ShellLifeTime).field("ShellOutForce", &WeaponLauncher::ShellOutForce);
-    t.field("Muzzle", &WeaponLauncher::Muzzle).field("MuzzleLifeTime", &WeaponLauncher::MuzzleLifeTime);
-    t.field("SoundGun", &WeaponLauncher::SoundGun).field("SoundReloading", &WeaponLauncher::SoundReloading);
-    t.field("SoundReloaded", &WeaponLauncher::SoundReloaded).field("nextFireTime", &WeaponLauncher::nextFireTime);
-    t.field("reloadTimeTemp", &WeaponLauncher::reloadTimeTemp).field("Reloading", &WeaponLauncher::Reloading);
+    t.field("ShellLifeTime", &WeaponLauncher::ShellLifeTime)
+        .field("ShellOutForce", &WeaponLauncher::ShellOutForce);
+    t.field("Muzzle", &WeaponLauncher::Muzzle)
+        .field("MuzzleLifeTime", &WeaponLauncher::MuzzleLifeTime);
+    t.field("SoundGun", &WeaponLauncher::SoundGun)
+        .field("SoundReloading", &WeaponLauncher::SoundReloading);
+    t.field("SoundReloaded", &WeaponLauncher::SoundReloaded)
+        .field("nextFireTime", &WeaponLauncher::nextFireTime);
+    t.field("reloadTimeTemp", &WeaponLauncher::reloadTimeTemp)
+        .field("Reloading", &WeaponLauncher::Reloading);
     t.field("ReloadingProcess", &WeaponLauncher::ReloadingProcess);
-    t.field("player", &WeaponLauncher::player).field("TankController", &WeaponLauncher::TankController);
-    t.field("OnActive", &WeaponLauncher::OnActive).field("OnScreenAiming", &WeaponLauncher::OnScreenAiming);
+    t.field("player", &WeaponLauncher::player)
+        .field("TankController", &WeaponLauncher::TankController);
+    t.field("OnActive", &WeaponLauncher::OnActive)
+        .field("OnScreenAiming", &WeaponLauncher::OnScreenAiming);
     t.field("MissileOuter", &WeaponLauncher::MissileOuter);
     t.field("CrosshairTexture", &WeaponLauncher::CrosshairTexture);
     t.field("TargetLockOnTexture", &WeaponLauncher::TargetLockOnTexture);
     t.field("TargetLockedTexture", &WeaponLauncher::TargetLockedTexture);
-    t.field("CrosshairObject", &WeaponLauncher::CrosshairObject).field("crosshair", &WeaponLauncher::crosshair);
+    t.field("CrosshairObject", &WeaponLauncher::CrosshairObject)
+        .field("crosshair", &WeaponLauncher::crosshair);
     t.field("crosshairPos", &WeaponLauncher::crosshairPos);
     t.field("MaxAimRange", &WeaponLauncher::MaxAimRange).field("ShowHUD", &WeaponLauncher::ShowHUD);
-    t.field("ShowCrosshair", &WeaponLauncher::ShowCrosshair).field("SnapCrosshair", &WeaponLauncher::SnapCrosshair);
-    t.field("DistanceLock", &WeaponLauncher::DistanceLock).field("TimeToLock", &WeaponLauncher::TimeToLock);
+    t.field("ShowCrosshair", &WeaponLauncher::ShowCrosshair)
+        .field("SnapCrosshair", &WeaponLauncher::SnapCrosshair);
+    t.field("DistanceLock", &WeaponLauncher::DistanceLock)
+        .field("TimeToLock", &WeaponLauncher::TimeToLock);
     t.field("AimDirection", &WeaponLauncher::AimDirection).field("Seeker", &WeaponLauncher::Seeker);
-    t.field("timetolockcount", &WeaponLauncher::timetolockcount).field("target", &WeaponLauncher::target);
-    t.field("torqueTemp", &WeaponLauncher::torqueTemp).field("audioSource", &WeaponLauncher::audioSource);
+    t.field("timetolockcount", &WeaponLauncher::timetolockcount)
+        .field("target", &WeaponLauncher::target);
+    t.field("torqueTemp", &WeaponLauncher::torqueTemp)
+        .field("audioSource", &WeaponLauncher::audioSource);
     t.field("AimPoint", &WeaponLauncher::AimPoint).field("AimObject", &WeaponLauncher::AimObject);
-    t.field("CurrentCamera", &WeaponLauncher::CurrentCamera).field("currentOuter", &WeaponLauncher::currentOuter);
+    t.field("CurrentCamera", &WeaponLauncher::CurrentCamera)
+        .field("currentOuter", &WeaponLauncher::currentOuter);
 }
 
 namespace {
-float now() { return static_cast<float>(zk::time().time); }
+float now() {
+    return static_cast<float>(zk::time().time);
+}
 
 std::string number_text(float v) {
     std::ostringstream s;
@@ -108,8 +126,10 @@ void WeaponLauncher::update() {
 }
 
 void WeaponLauncher::Shoot() {
-    if (InfinityAmmo) Ammo = 1;
-    else if (Ammo < 1) return;
+    if (InfinityAmmo)
+        Ammo = 1;
+    else if (Ammo < 1)
+        return;
     const float t = now();
     if (!(t > nextFireTime + FireRate)) return;
     nextFireTime = t;
@@ -118,7 +138,8 @@ void WeaponLauncher::Shoot() {
     shoot = true;
     CameraEffects::Shake(ShakeForce, transform().position());
     if (!SoundGun.empty() && audioSource)
-        audioSource->play_one_shot(SoundGun[static_cast<size_t>(zk::rng().range(0, static_cast<int>(SoundGun.size())))]);
+        audioSource->play_one_shot(
+            SoundGun[static_cast<size_t>(zk::rng().range(0, static_cast<int>(SoundGun.size())))]);
     // Together with the interval test above this makes the least gap 2 x FireRate.
     nextFireTime += FireRate;
 }

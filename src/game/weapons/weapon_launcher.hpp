@@ -16,7 +16,7 @@ class Text;
 class TankController;
 
 class WeaponLauncher : public WeaponBase {
-public:
+  public:
     // --- shot, magazine, reload and reserve
     /// Set by every shot that leaves the launcher; the recoil animation clears it.
     bool shoot = false;

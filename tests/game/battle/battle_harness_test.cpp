@@ -30,7 +30,8 @@ TEST(BattleHarness, SceneCountdownEndsTheBattleAndUHidesTheInterface) {
     o.script = (content.dir() / "script.json").string();
     o.seconds = 3.2;
     o.dump_every = 30;
-    o.dumps = {"Countdown/Text.text", "UI/GameObject.active", "TankController.TargetTank", "TankGame.TankGameManager"};
+    o.dumps = {"Countdown/Text.text", "UI/GameObject.active", "TankController.TargetTank",
+               "TankGame.TankGameManager"};
     std::ostringstream out, err;
     ASSERT_EQ(zk::run_sim(o, out, err), 0) << err.str();
     const nlohmann::json r = nlohmann::json::parse(out.str());

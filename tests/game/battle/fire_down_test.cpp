@@ -12,7 +12,7 @@ namespace {
 
 /// An on-screen fire button and a player tank whose gun may fire every frame.
 class FireButtonHold : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zk::set_console_log(false);
         FireDown::FireButton = false;

@@ -23,10 +23,11 @@ constexpr float kDt = 1.0f / 120;
 /// A battle: manager, HUD with its menu and texts, a player controller holding a
 /// player tank, the interface and map objects, and the advertising manager.
 class Battle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zk::set_console_log(false);
-        content.write("scenes/scenes.json", R"({"scenes": [{"name": "Battle", "file": "battle.json"},
+        content.write("scenes/scenes.json",
+                      R"({"scenes": [{"name": "Battle", "file": "battle.json"},
                                                             {"name": "GameOver", "file": "gameover.json"}]})");
         content.write("scenes/battle.json", R"({"objects": []})");
         content.write("scenes/gameover.json", R"({"objects": []})");
@@ -35,7 +36,8 @@ protected:
         engine = std::make_unique<zk::Engine>(zk::EngineConfig{content.dir()});
         ASSERT_FALSE(engine->load_scene_now("Battle"));
         engine->on_event = [this](const zk::EngineEvent& e) {
-            if (e.kind == zk::EngineEvent::Kind::Scene) scenes.push_back({e.text, engine->time.time});
+            if (e.kind == zk::EngineEvent::Kind::Scene)
+                scenes.push_back({e.text, engine->time.time});
             if (e.kind == zk::EngineEvent::Kind::Log) logs.push_back(e.text);
         };
         TankGame::PlayerScore = 12;
@@ -90,7 +92,8 @@ protected:
     }
     int interstitial_requests() const {
         return static_cast<int>(std::count_if(logs.begin(), logs.end(), [](const std::string& l) {
-            return l.rfind("AdmobManager: interstitial", 0) == 0 && l.find("requested") == std::string::npos;
+            return l.rfind("AdmobManager: interstitial", 0) == 0 &&
+                   l.find("requested") == std::string::npos;
         }));
     }
 
@@ -104,7 +107,8 @@ protected:
     std::vector<std::string> logs;
     zk::GameObject *interface = nullptr, *map = nullptr, *menu = nullptr;
     TankHUD* hud = nullptr;
-    zk::Text *hp = nullptr, *ammo = nullptr, *score = nullptr, *money = nullptr, *countdown = nullptr;
+    zk::Text *hp = nullptr, *ammo = nullptr, *score = nullptr, *money = nullptr,
+             *countdown = nullptr;
     Tank* tank = nullptr;
     WeaponLauncher* launcher = nullptr;
     TankController* controller = nullptr;
@@ -132,7 +136,8 @@ TEST_F(Battle, CountdownShowsTenToZeroThenLoadsGameOverAfterElevenSeconds) {
         if (countdown && !scenes.empty()) break;
         if (countdown->text != shown.back()) shown.push_back(countdown->text);
     }
-    EXPECT_EQ(shown, (std::vector<std::string>{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "0"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "0"}));
     ASSERT_EQ(scenes.size(), 1u);
     EXPECT_EQ(scenes[0].name, "GameOver");
     EXPECT_NEAR(scenes[0].time, 11, 2 * kDt);
@@ -148,14 +153,16 @@ TEST_F(Battle, ANegativeCountdownEndsAtOnceWithoutANumber) {
 TEST_F(Battle, PauseFreezesTheCountdownAndFreesTheCursor) {
     build(true);
     MouseLock::Set(true);
-    for (int i = 0; i < 240; ++i) engine->tick(kDt);
+    for (int i = 0; i < 240; ++i)
+        engine->tick(kDt);
     EXPECT_EQ(countdown->text, "8");
     manager->Pause();
     EXPECT_FALSE(MouseLock::MouseLocked);
     EXPECT_FALSE(engine->input.cursor_locked);
     EXPECT_TRUE(engine->input.cursor_visible);
     EXPECT_TRUE(menu->active_self());
-    for (int i = 0; i < 120 * 30; ++i) engine->tick(kDt);
+    for (int i = 0; i < 120 * 30; ++i)
+        engine->tick(kDt);
     EXPECT_EQ(countdown->text, "8");
     EXPECT_TRUE(scenes.empty());
 }
@@ -176,7 +183,8 @@ TEST_F(Battle, EscapeInARunningBattleRequestsTwoInterstitialsAndPauses) {
 
 TEST_F(Battle, ALoadedInterstitialShowsOnceOnEscape) {
     build(false);
-    for (int i = 0; i < 120; ++i) engine->tick(kDt);
+    for (int i = 0; i < 120; ++i)
+        engine->tick(kDt);
     ASSERT_TRUE(AdmobManager::ad->IsLoaded());
     const int shown = adsdk::Settings::Shown;
     press("Escape");
@@ -209,7 +217,8 @@ TEST_F(Battle, LosingTheTankShowsTheMenuWhileTimeRuns) {
     engine->tick(kDt);
     EXPECT_TRUE(menu->active_self()) << "shown again every late step";
     EXPECT_EQ(engine->time.time_scale, 1);
-    for (int i = 0; i < 130; ++i) engine->tick(kDt);
+    for (int i = 0; i < 130; ++i)
+        engine->tick(kDt);
     EXPECT_EQ(countdown->text, "9") << "the countdown keeps running";
 }
 
@@ -238,8 +247,8 @@ TEST(HudAmmoText, ReloadShowsWholePercentRoundedDown) {
         int ammo;
         const char* text;
     };
-    for (const Case& c : {Case{true, 0.374f, 3, "62%"}, Case{true, 1, 0, "0%"}, Case{true, 0.001f, 0, "99%"},
-                          Case{false, 0.5f, 7, "7"}})
+    for (const Case& c : {Case{true, 0.374f, 3, "62%"}, Case{true, 1, 0, "0%"},
+                          Case{true, 0.001f, 0, "99%"}, Case{false, 0.5f, 7, "7"}})
         EXPECT_EQ(ammo_text(c.reloading, c.process, c.ammo), c.text) << c.process;
 }
 

@@ -10,7 +10,7 @@ namespace {
 constexpr float kDt = 1.0f / 120;
 
 class Radar : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zk::Screen::set_size(1280, 720);
         player = &engine.create_object("Player");
@@ -42,10 +42,11 @@ TEST_F(Radar, AlignmentPlacesTheSquare) {
     };
     radar->Size = 200;
     radar->PositionOffset = {5, 7};
-    for (const Case& c : {Case{Alignment::None, {5, 7}}, Case{Alignment::LeftTop, {5, 7}},
-                          Case{Alignment::RightTop, {1085, 7}}, Case{Alignment::LeftBot, {5, 527}},
-                          Case{Alignment::RightBot, {1085, 527}}, Case{Alignment::MiddleTop, {545, 207}},
-                          Case{Alignment::MiddleBot, {545, 527}}}) {
+    for (const Case& c :
+         {Case{Alignment::None, {5, 7}}, Case{Alignment::LeftTop, {5, 7}},
+          Case{Alignment::RightTop, {1085, 7}}, Case{Alignment::LeftBot, {5, 527}},
+          Case{Alignment::RightBot, {1085, 527}}, Case{Alignment::MiddleTop, {545, 207}},
+          Case{Alignment::MiddleBot, {545, 527}}}) {
         radar->PositionAlignment = c.a;
         engine.tick(kDt);
         EXPECT_EQ(radar->inposition, c.corner) << static_cast<int>(c.a);
@@ -64,7 +65,8 @@ TEST_F(Radar, ScaleTwoHalvesDistancesRangeAndMarkers) {
     EXPECT_EQ(radar->ConvertToNavPosition(player->transform().position() + zk::Vec3(100, 0, 0)),
               centre + zk::Vec2(50, 0));
     EXPECT_EQ(radar->ConvertToNavPosition(player->transform().position() + zk::Vec3(0, 0, 40)),
-              centre + zk::Vec2(0, -20)) << "north is up on the screen";
+              centre + zk::Vec2(0, -20))
+        << "north is up on the screen";
     const auto markers = drawn("builtin:checker");
     ASSERT_EQ(markers.size(), 2u);
     EXPECT_FLOAT_EQ(markers[0].rect.width, 64);
@@ -75,7 +77,7 @@ TEST_F(Radar, MarkersOutsideTheSquareAreSkipped) {
     radar->Size = 200;
     radar->EnemyTag = {"Enemy"};
     radar->Navtexture = {"builtin:checker"};
-    enemy({40, 0, 0});  // 40 + 64 >= 100: its half width would stick out
+    enemy({40, 0, 0}); // 40 + 64 >= 100: its half width would stick out
     enemy({35, 0, 0});
     engine.tick(kDt);
     EXPECT_EQ(drawn("builtin:checker").size(), 1u);

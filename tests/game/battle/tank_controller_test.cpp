@@ -19,7 +19,7 @@ constexpr float kDt = 1.0f / 120;
 /// The battle camera with the follow camera, the player controller and the radar, its
 /// aiming widgets, buttons and sticks, and a way to put player tanks in the scene.
 class PlayerControls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zk::set_console_log(false);
         FireDown::FireButton = false;
@@ -118,7 +118,8 @@ TEST_F(PlayerControls, HoldingFireFiresEveryFrameAndAClickFiresOnce) {
     EXPECT_EQ(ammo(tank), 99);
     EXPECT_TRUE(controller->kaiguan);
     FireDown::FireButton = true;
-    for (int i = 0; i < 5; ++i) engine.tick(kDt);
+    for (int i = 0; i < 5; ++i)
+        engine.tick(kDt);
     EXPECT_EQ(ammo(tank), 94);
     FireDown::FireButton = false;
     engine.tick(kDt);
@@ -166,7 +167,8 @@ TEST_F(PlayerControls, DesktopKeysDriveSwitchAndFire) {
 
     const int before = ammo(tank);
     engine.input.set_key(desktop_keys::kFire, true);
-    for (int i = 0; i < 3; ++i) engine.tick(kDt);
+    for (int i = 0; i < 3; ++i)
+        engine.tick(kDt);
     engine.input.set_key(desktop_keys::kFire, false);
     EXPECT_EQ(ammo(tank), before - 3);
 }
@@ -193,4 +195,3 @@ TEST(KeyBindings, ListEveryDesktopKeyInBothLanguages) {
 }
 
 } // namespace
-

@@ -16,19 +16,23 @@
 
 namespace {
 class DeathCounter : public zk::Component {
-public:
+  public:
     int deaths = 0;
     void OnDead() { ++deaths; }
 };
 /// Stands for the damage-number popup: all the tank knows of it is its value field.
 class NumberPopup : public zk::Component {
-public:
+  public:
     int DamageValue = 0;
 };
 } // namespace
 
-ZK_REFLECT(DeathCounter, zk::Component) { t.message("OnDead", &DeathCounter::OnDead); }
-ZK_REFLECT(NumberPopup, zk::Component) { t.field("DamageValue", &NumberPopup::DamageValue); }
+ZK_REFLECT(DeathCounter, zk::Component) {
+    t.message("OnDead", &DeathCounter::OnDead);
+}
+ZK_REFLECT(NumberPopup, zk::Component) {
+    t.field("DamageValue", &NumberPopup::DamageValue);
+}
 
 namespace {
 
@@ -37,7 +41,7 @@ constexpr float kDt = 1.0f / 120;
 /// A hull with a turret, a gun on the turret, a track mesh, an engine sound and a
 /// weapon controller with one launcher.
 class TankActor : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zk::set_console_log(false);
         hull = &engine.create_object("Hull");
@@ -51,7 +55,9 @@ protected:
         track_go.transform().set_parent(&hull->transform(), false);
         auto& renderer = track_go.add_component<zk::MeshRenderer>();
         std::string error;
-        ASSERT_TRUE(renderer.material().set_texture(zk::Material::kMainTex, "builtin:checker", error)) << error;
+        ASSERT_TRUE(
+            renderer.material().set_texture(zk::Material::kMainTex, "builtin:checker", error))
+            << error;
         track_go.add_component<TankTrackAnimation>();
         auto& weapons = engine.create_object("Weapons");
         weapons.transform().set_parent(&hull->transform(), false);
@@ -91,7 +97,8 @@ TEST_F(TankActor, FindsItsPartsAtWakeUp) {
 TEST_F(TankActor, OnItsRoofItIsDestroyedOnThe34thFrame) {
     zk::Ref<zk::GameObject> alive(hull);
     hull->transform().set_rotation(zk::euler(0, 0, 180));
-    for (int frame = 1; frame <= 33; ++frame) engine.tick(kDt);
+    for (int frame = 1; frame <= 33; ++frame)
+        engine.tick(kDt);
     EXPECT_EQ(tank->HP, 1) << "3 points a frame, no attacker needed";
     EXPECT_EQ(deaths->deaths, 0);
     engine.tick(kDt);
@@ -101,9 +108,11 @@ TEST_F(TankActor, OnItsRoofItIsDestroyedOnThe34thFrame) {
 
 TEST_F(TankActor, RightedInTimeItKeepsTheReducedHitPoints) {
     hull->transform().set_rotation(zk::euler(0, 0, 90));
-    for (int frame = 0; frame < 10; ++frame) engine.tick(kDt);
+    for (int frame = 0; frame < 10; ++frame)
+        engine.tick(kDt);
     hull->transform().set_rotation(zk::identity_quat());
-    for (int frame = 0; frame < 10; ++frame) engine.tick(kDt);
+    for (int frame = 0; frame < 10; ++frame)
+        engine.tick(kDt);
     EXPECT_EQ(tank->HP, 70);
 }
 
@@ -122,11 +131,13 @@ TEST_F(TankActor, MoveScrollsTheTracksAtTheClampedSumAndLeavesThePitchAt1) {
         zk::Vec2 stick;
         float rate;
     };
-    for (const Case& c : {Case{{0.8f, 0.6f}, 1}, Case{{-1, 1}, 0}, Case{{0.25f, 0}, 0.25f}, Case{{-1, -1}, -1}}) {
+    for (const Case& c :
+         {Case{{0.8f, 0.6f}, 1}, Case{{-1, 1}, 0}, Case{{0.25f, 0}, 0.25f}, Case{{-1, -1}, -1}}) {
         const zk::Vec2 before = track_offset();
         sound->pitch = 1.7f;
         tank->Move(c.stick);
-        EXPECT_NEAR(track_offset().x - before.x, c.rate * kDt, 1e-6f) << c.stick.x << "," << c.stick.y;
+        EXPECT_NEAR(track_offset().x - before.x, c.rate * kDt, 1e-6f)
+            << c.stick.x << "," << c.stick.y;
         EXPECT_FLOAT_EQ(track_offset().y, before.y);
         EXPECT_FLOAT_EQ(sound->pitch, 1) << "Move does not displace the hull";
         EXPECT_FLOAT_EQ(sound->spatial_blend, 1);
@@ -143,7 +154,8 @@ TEST_F(TankActor, MoveToDrivesForwardTurnsTowardTheNavigatorAndRaisesThePitch) {
     const float turned = hull->transform().euler_angles().y;
     EXPECT_GT(turned, 0.1f);
     EXPECT_LT(turned, 2.0f) << "a lerp step of TurnSpeed x 0.1 x frame time, not a snap";
-    for (int i = 0; i < 2000; ++i) tank->MoveTo(navigator.transform());
+    for (int i = 0; i < 2000; ++i)
+        tank->MoveTo(navigator.transform());
     EXPECT_NEAR(hull->transform().euler_angles().y, 90, 0.5f);
 }
 
@@ -194,7 +206,8 @@ TEST_F(TankActor, PointAimHoldsTheGunUntilTheTurretIsWithin3Degrees) {
 }
 
 TEST_F(TankActor, FiringNeedsAFullReserveShell) {
-    for (int i = 0; i < 24; ++i) engine.tick(kDt); // past the first fire interval
+    for (int i = 0; i < 24; ++i)
+        engine.tick(kDt); // past the first fire interval
     launcher->danyaoshu = 0.5f;
     tank->FireWeapon();
     EXPECT_EQ(launcher->Ammo, 10) << "a full magazine does not help";

@@ -26,7 +26,11 @@ TEST(TouchGestures, OneFingerMovesScaledByRateAndTwoFingersScale) {
     std::vector<std::string> calls;
     std::vector<float> scales;
     zk::Vec2 moved{0};
-    src.Init([&] { calls.push_back("begin"); }, [&](zk::Vec2 v) { moved = v; calls.push_back("move"); },
+    src.Init([&] { calls.push_back("begin"); },
+             [&](zk::Vec2 v) {
+                 moved = v;
+                 calls.push_back("move");
+             },
              [&](float s) { scales.push_back(s); }, nullptr, [&] { calls.push_back("end"); });
     auto frame = [&](std::vector<zk::Touch> ts) {
         engine.input.set_touches(std::move(ts));
@@ -39,11 +43,15 @@ TEST(TouchGestures, OneFingerMovesScaledByRateAndTwoFingersScale) {
     EXPECT_EQ(calls, (std::vector<std::string>{"begin", "move", "end"}));
     EXPECT_EQ(moved, zk::Vec2(2, 1));
 
-    frame({touch(0, {0, 0}, {1, 0}, zk::TouchPhase::Moved), touch(1, {300, 400}, {1, 0}, zk::TouchPhase::Moved)});
-    frame({touch(0, {0, 0}, {1, 0}, zk::TouchPhase::Moved), touch(1, {600, 800}, {1, 0}, zk::TouchPhase::Moved)});
-    frame({touch(0, {0, 0}, {0, 0}, zk::TouchPhase::Stationary), touch(1, {0, 50}, {1, 0}, zk::TouchPhase::Moved)});
+    frame({touch(0, {0, 0}, {1, 0}, zk::TouchPhase::Moved),
+           touch(1, {300, 400}, {1, 0}, zk::TouchPhase::Moved)});
+    frame({touch(0, {0, 0}, {1, 0}, zk::TouchPhase::Moved),
+           touch(1, {600, 800}, {1, 0}, zk::TouchPhase::Moved)});
+    frame({touch(0, {0, 0}, {0, 0}, zk::TouchPhase::Stationary),
+           touch(1, {0, 50}, {1, 0}, zk::TouchPhase::Moved)});
     // A new gesture starts from the spacing the last one ended with.
-    frame({touch(0, {0, 0}, {1, 0}, zk::TouchPhase::Moved), touch(1, {0, 100}, {1, 0}, zk::TouchPhase::Moved)});
+    frame({touch(0, {0, 0}, {1, 0}, zk::TouchPhase::Moved),
+           touch(1, {0, 100}, {1, 0}, zk::TouchPhase::Moved)});
     EXPECT_EQ(scales, (std::vector<float>{10, 10, -18}));
 }
 
@@ -52,8 +60,10 @@ TEST(TouchGestures, MouseSourceMapsButtonsAxesAndWheel) {
     auto& src = engine.create_object("Mouse").add_component<MouseController>();
     std::vector<std::string> calls;
     int updates = 0;
-    src.Init([&] { calls.push_back("begin"); }, [&](zk::Vec2 v) { calls.push_back("move " + std::to_string(int(v.x))); },
-             [&](float) { calls.push_back("scale"); }, [&] { ++updates; }, [&] { calls.push_back("end"); });
+    src.Init([&] { calls.push_back("begin"); },
+             [&](zk::Vec2 v) { calls.push_back("move " + std::to_string(int(v.x))); },
+             [&](float) { calls.push_back("scale"); }, [&] { ++updates; },
+             [&] { calls.push_back("end"); });
     engine.input.set_mouse_button(0, true);
     engine.input.set_axis("Mouse X", 3);
     engine.tick(kDt);
@@ -70,7 +80,8 @@ TEST(TouchGestures, ControllerObjectKeepsTheLastElevenLines) {
     auto& logger = engine.create_object("Log").add_component<ControllerObject>();
     ASSERT_TRUE(logger.controller);
     for (int i = 0; i < 20; ++i) {
-        engine.input.set_touches({touch(0, {0, 0}, {50.0f * static_cast<float>(i), 25}, zk::TouchPhase::Moved)});
+        engine.input.set_touches(
+            {touch(0, {0, 0}, {50.0f * static_cast<float>(i), 25}, zk::TouchPhase::Moved)});
         engine.tick(kDt);
     }
     ASSERT_EQ(logger.textList.size(), 11u);
@@ -93,9 +104,11 @@ TEST(AndroidTouchMover, OneFingerMovesTheObjectAndSpreadingFingersMoveTheCameraF
     engine.tick(kDt);
     EXPECT_NEAR(mover.transform().position().x, 1, 1e-5f) << "position change x frame time";
 
-    engine.input.set_touches({touch(0, {0, 0}, {-6, 0}, zk::TouchPhase::Moved), touch(1, {100, 0}, {6, 0}, zk::TouchPhase::Moved)});
+    engine.input.set_touches({touch(0, {0, 0}, {-6, 0}, zk::TouchPhase::Moved),
+                              touch(1, {100, 0}, {6, 0}, zk::TouchPhase::Moved)});
     engine.tick(kDt);
-    engine.input.set_touches({touch(0, {-10, 0}, {-10, 0}, zk::TouchPhase::Moved), touch(1, {120, 0}, {20, 0}, zk::TouchPhase::Moved)});
+    engine.input.set_touches({touch(0, {-10, 0}, {-10, 0}, zk::TouchPhase::Moved),
+                              touch(1, {120, 0}, {20, 0}, zk::TouchPhase::Moved)});
     const float z = cam_go.transform().position().z;
     engine.tick(kDt);
     EXPECT_EQ(mover.isforward, 1);

@@ -15,8 +15,10 @@ TEST(ForwardSound, StartsOnWAndStopsWhenNoKeyIsHeld) {
     sound.play_on_awake = false;
     go.add_component<wasd>().qianjin = &sound;
     auto frame = [&](std::initializer_list<const char*> held) {
-        for (const char* k : {"W", "A", "S", "D"}) engine.input.set_key(k, false);
-        for (const char* k : held) engine.input.set_key(k, true);
+        for (const char* k : {"W", "A", "S", "D"})
+            engine.input.set_key(k, false);
+        for (const char* k : held)
+            engine.input.set_key(k, true);
         engine.tick(1.0f / 60);
     };
     frame({"D"});

@@ -14,14 +14,17 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 
 class Advertising : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zk::set_console_log(false);
         zk::Screen::set_size(1280, 720);
         adsdk::Settings::LoadDelay = 0.5f;
         adsdk::Settings::FailLoads = false;
-        content.write("scenes/scenes.json", R"({"scenes": [{"name": "Menu", "file": "menu.json"}]})");
-        content.write("scenes/menu.json", R"({"objects": [{"name": "Ads", "components": [{"type": "AdmobManager"}]}]})");
+        content.write("scenes/scenes.json",
+                      R"({"scenes": [{"name": "Menu", "file": "menu.json"}]})");
+        content.write(
+            "scenes/menu.json",
+            R"({"objects": [{"name": "Ads", "components": [{"type": "AdmobManager"}]}]})");
         engine = std::make_unique<zk::Engine>(zk::EngineConfig{content.dir()});
         engine->on_event = [this](const zk::EngineEvent& e) {
             if (e.kind == zk::EngineEvent::Kind::Log) logs.push_back(e.text);
@@ -37,10 +40,15 @@ protected:
         adsdk::Settings::FailLoads = false;
     }
     void run(float seconds) {
-        for (float t = 0; t < seconds; t += kDt) engine->tick(kDt);
+        for (float t = 0; t < seconds; t += kDt)
+            engine->tick(kDt);
     }
-    int count(const std::string& line) const { return static_cast<int>(std::count(logs.begin(), logs.end(), line)); }
-    std::vector<zk::DrawCall> gui() { return engine->subsystem<zk::UiSystem>().gui_draw_list().calls; }
+    int count(const std::string& line) const {
+        return static_cast<int>(std::count(logs.begin(), logs.end(), line));
+    }
+    std::vector<zk::DrawCall> gui() {
+        return engine->subsystem<zk::UiSystem>().gui_draw_list().calls;
+    }
 
     zk::test::TempContent content;
     std::unique_ptr<zk::Engine> engine;
@@ -98,8 +106,8 @@ TEST_F(Advertising, AHiddenBannerStaysHiddenUntilShownAgain) {
     auto banner_drawn = [&] {
         const auto calls = gui();
         return std::any_of(calls.begin(), calls.end(), [](const zk::DrawCall& c) {
-            return c.kind == zk::DrawKind::Text && c.text.rfind("Test ad (banner)", 0) == 0 && c.rect.y == 670 &&
-                   c.rect.width == 1280;
+            return c.kind == zk::DrawKind::Text && c.text.rfind("Test ad (banner)", 0) == 0 &&
+                   c.rect.y == 670 && c.rect.width == 1280;
         });
     };
     EXPECT_TRUE(banner_drawn()) << "full width along the bottom";
@@ -132,11 +140,14 @@ TEST_F(Advertising, RewardedVideoLogsItsEventsAndReloadsAfterClosing) {
     adsdk::close_showing();
     EXPECT_EQ(count("AdmobManager: HandleRewardBasedVideoRewarded event received for 10 coins"), 1);
     EXPECT_EQ(count("AdmobManager: HandleRewardBasedVideoClosed event received"), 1);
-    EXPECT_EQ(adsdk::RewardBasedVideoAd::Instance().state(), adsdk::LoadState::Loading) << "closing loads the next";
+    EXPECT_EQ(adsdk::RewardBasedVideoAd::Instance().state(), adsdk::LoadState::Loading)
+        << "closing loads the next";
     adsdk::Settings::FailLoads = true;
     manager->RequestRewardVideo();
     run(0.6f);
-    EXPECT_EQ(count("AdmobManager: HandleRewardBasedVideoFailedToLoad event received with message: No fill"), 1);
+    EXPECT_EQ(count("AdmobManager: HandleRewardBasedVideoFailedToLoad event received with message: "
+                    "No fill"),
+              1);
     manager->ShowRewardVideo();
     EXPECT_EQ(adsdk::showing(), nullptr);
 }

@@ -9,9 +9,10 @@ namespace {
 constexpr float kDt = 1.0f / 100;
 
 class Guns : public ::testing::Test {
-protected:
+  protected:
     void run(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += kDt) engine.tick(kDt);
+        for (float t = 0; t < seconds - 1e-4f; t += kDt)
+            engine.tick(kDt);
     }
     void build(int launchers) {
         zk::set_console_log(false);
@@ -21,7 +22,8 @@ protected:
             muzzle.transform().set_parent(&root.transform(), false);
             muzzle.add_component<WeaponLauncher>();
         }
-        for (auto* w : {&danyao1, &danyao2, &miaozhun}) *w = &engine.create_object("Widget");
+        for (auto* w : {&danyao1, &danyao2, &miaozhun})
+            *w = &engine.create_object("Widget");
         controller = &root.add_component<WeaponController>();
         controller->player = &root;
         controller->danyao1 = danyao1;
@@ -43,7 +45,8 @@ TEST_F(Guns, TheCurrentLauncherIsActiveAndSwitchingCycles) {
     EXPECT_FALSE(launcher(1).OnActive);
     controller->SwitchWeapon();
     EXPECT_EQ(controller->CurrentWeapon, 1);
-    EXPECT_TRUE(danyao1->active_self() && miaozhun->active_self()) << "the last slot's pass decides";
+    EXPECT_TRUE(danyao1->active_self() && miaozhun->active_self())
+        << "the last slot's pass decides";
     EXPECT_FALSE(danyao2->active_self());
     controller->SwitchWeapon();
     EXPECT_EQ(controller->CurrentWeapon, 0);
@@ -101,7 +104,8 @@ TEST_F(Guns, AnEmptyMagazineReloadsAndOnlyAReloadSoundSpendsReserve) {
     engine.tick(kDt);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(launcher(i).Reloading);
-        EXPECT_NEAR(launcher(i).ReloadingProcess, 1, 0.01f) << "just started: all of it still to run";
+        EXPECT_NEAR(launcher(i).ReloadingProcess, 1, 0.01f)
+            << "just started: all of it still to run";
     }
     EXPECT_FLOAT_EQ(launcher(0).danyaoshu, 4) << "without a reload-start sound";
     EXPECT_FLOAT_EQ(launcher(1).danyaoshu, 3);
