@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     sim->add_option("--seconds", o.seconds, "seconds to run (when --frames is not given)");
     sim->add_option("--frame-time", o.frame_time, "seconds per frame (default 1/120)");
     sim->add_option("--seed", o.seed, "random seed");
+    sim->add_option("--profile", o.profile, "profile store file (default: a throwaway one)");
+    sim->add_option("--language", o.language, "language name, e.g. English or ChineseSimplified");
     sim->add_flag("--pretty", o.pretty, "indent the JSON");
     sim->add_flag("--list", list, "print the scene table and exit");
 

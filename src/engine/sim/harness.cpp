@@ -6,7 +6,11 @@
 #include "engine/sim/value_path.hpp"
 
 #include <cmath>
+#include <optional>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
+#include <random>
 
 namespace zk {
 
@@ -27,6 +31,43 @@ json parse_value(const std::string& text) {
         return text;
     }
 }
+
+/// Sets an environment variable for the lifetime of the object, then puts it back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+/// A fresh folder for a throwaway profile, removed with the object.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("zolvek-sim-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 json dump_values(Engine& engine, const SimOptions& o, std::vector<std::string>& errors) {
     json values = json::object();
@@ -79,6 +120,12 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
         script = std::move(std::get<InputScript>(s));
     }
+
+    std::optional<ScratchDir> scratch;
+    if (o.profile.empty()) scratch.emplace();
+    const ScopedEnv profile("ZOLVEK_PROFILE", o.profile.empty() ? (scratch->path() / "profile.sqlite").string() : o.profile);
+    std::optional<ScopedEnv> language;
+    if (!o.language.empty()) language.emplace("ZOLVEK_LANGUAGE", o.language);
 
     set_console_log(false);
     Engine engine(EngineConfig{o.content_dir, o.seed, true});

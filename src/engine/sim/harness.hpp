@@ -28,6 +28,10 @@ struct SimOptions {
     unsigned long long dump_every = 0; // also dump every K frames
     bool dump_gui = false;
     bool pretty = false;
+    /// Profile store file; empty: a throwaway file, so a run never touches a real profile.
+    std::string profile;
+    /// Engine language name ("English", "ChineseSimplified", ...); empty: the device's.
+    std::string language;
 };
 
 /// Per-frame hook a module can add to the report (the UI adds its drawing-pass calls).

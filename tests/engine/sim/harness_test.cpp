@@ -188,3 +188,15 @@ TEST(HarnessOnGameContent, SimTestSceneChangesOverTime) {
     EXPECT_NEAR(r["dumps"][1]["values"]["Turntable/Transform.eulerAngles"][1].get<double>(), 45, 0.01);
     EXPECT_EQ(r["dumps"][1]["values"]["Ticker.count"], 1);
 }
+
+TEST_F(Harness, RunsNeverTouchTheRealProfileUnlessAsked) {
+    const char* before = std::getenv("ZOLVEK_PROFILE");
+    const std::string saved = before ? before : "";
+    SimOptions o;
+    o.scene = "Drive";
+    o.frames = 1;
+    o.dumps = {"Time.frameCount"};
+    run(o);
+    const char* after = std::getenv("ZOLVEK_PROFILE");
+    EXPECT_EQ(after ? std::string(after) : "", saved) << "the harness puts the environment back";
+}
