@@ -717,6 +717,10 @@ void RenderSystem::render(Engine& engine) {
         p.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(model))));
     };
 
+    // A depth texture stays bound to the shadow sampler even without shadows, so the
+    // sampler never meets a missing texture. Made here, before any target is bound.
+    if (!g.shadow_tex) g.ensure_shadow(16);
+
     for (Camera* cam : cameras) {
         const Vec4 pr = cam->pixel_rect();
         const int vx = static_cast<int>(pr.x), vy = static_cast<int>(pr.y);
@@ -797,7 +801,7 @@ void RenderSystem::render(Engine& engine) {
         lit.set("u_fog_density", settings.fog_density);
         lit.set("u_alpha_clip", 0.0f);
         glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, shadows ? g.shadow_tex : 0);
+        glBindTexture(GL_TEXTURE_2D, g.shadow_tex);
         glActiveTexture(GL_TEXTURE0);
 
         auto item_visible = [&](const DrawItem& d) {
@@ -820,6 +824,11 @@ void RenderSystem::render(Engine& engine) {
                 if (q.trees) draw_mesh(lit, *t.terrain->tree_mesh(), nullptr);
                 if (q.detail_density > 0 && t.terrain->detail_distance * q.lod_bias > 0 && detail_far > 0) {
                     glDisable(GL_CULL_FACE);
+                    Material blades;
+                    std::string err;
+                    blades.set_texture(Material::kMainTex, "builtin:grass_blade", err);
+                    set_material(lit, blades);
+                    lit.set("u_alpha_clip", 0.5f);
                     auto grass = t.terrain->grass_mesh();
                     GpuMesh& gm = g.mesh(*grass, nullptr);
                     glBindVertexArray(gm.vao);
@@ -828,6 +837,7 @@ void RenderSystem::render(Engine& engine) {
                     glDrawElements(GL_TRIANGLES, n, GL_UNSIGNED_INT, nullptr);
                     ++stats_.draw_calls;
                     stats_.triangles += n / 3;
+                    lit.set("u_alpha_clip", 0.0f);
                     glEnable(GL_CULL_FACE);
                 }
             }

@@ -196,12 +196,12 @@ std::shared_ptr<const Mesh> Terrain::grass_mesh() {
         const Vec3 local(u * size.x, 0, v * size.z);
         const float ground = sample_height(o + local) - o.y;
         const float shade = 0.75f + 0.25f * unit(mix(i * 7u + 9));
-        const Vec4 col(0.24f * shade, 0.40f * shade, 0.14f * shade, 1);
-        Mat4 base = glm::translate(Mat4(1), Vec3(local.x, ground + 0.2f, local.z));
+        const Vec4 col(0.36f * shade, 0.55f * shade, 0.22f * shade, 1);
+        Mat4 base = glm::translate(Mat4(1), Vec3(local.x, ground + 0.32f, local.z));
         base = glm::rotate(base, turn * kDeg2Rad, kUp);
         // Two crossed quads make a tuft visible from every side.
-        m->append(*quad, glm::scale(base, Vec3(0.7f, 0.4f, 1)), col);
-        m->append(*quad, glm::scale(glm::rotate(base, kPi / 2, kUp), Vec3(0.7f, 0.4f, 1)), col);
+        m->append(*quad, glm::scale(base, Vec3(1.0f, 0.7f, 1)), col);
+        m->append(*quad, glm::scale(glm::rotate(base, kPi / 2, kUp), Vec3(1.0f, 0.7f, 1)), col);
     }
     grass_ = m;
     return grass_;

@@ -95,6 +95,14 @@ std::shared_ptr<Texture> generate(const std::string& kind) {
             } else if (kind == "tracks") {
                 const bool tread = (y / 8) % 2 == 0;
                 c = tread ? Vec4(0.18f, 0.18f, 0.17f, 1) : Vec4(0.32f, 0.31f, 0.29f, 1);
+            } else if (kind == "grass_blade") {
+                // Six tapering blades of different heights; the rest is transparent.
+                const int k = static_cast<int>(u * 6);
+                const float t = u * 6 - static_cast<float>(k);
+                const float h = 0.55f + 0.45f * static_cast<float>(hash(static_cast<uint32_t>(k) * 977u) & 0xff) / 255.0f;
+                const bool in = v < h && std::abs(t - 0.5f) < 0.5f * (1 - v / h);
+                const float shade = 0.55f + 0.45f * v;
+                c = Vec4(0.9f * shade, 1.0f * shade, 0.7f * shade, in ? 1.0f : 0.0f);
             } else if (kind == "particle") {
                 const float d = glm::length(Vec2(u - 0.5f, v - 0.5f)) * 2;
                 const float a = clamp01(1 - d);
@@ -121,8 +129,8 @@ std::shared_ptr<const Texture> load_texture(const std::string& name, std::string
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     if (name.rfind("builtin:", 0) == 0) {
-        static const char* kinds[] = {"white", "flat_normal", "checker", "grass", "dirt",
-                                      "camo",  "tracks",      "particle", "noise"};
+        static const char* kinds[] = {"white", "flat_normal", "checker",  "grass",      "dirt",
+                                      "camo",  "tracks",      "particle", "grass_blade", "noise"};
         const std::string kind = name.substr(8);
         bool known = false;
         for (const char* k : kinds) known = known || kind == k;

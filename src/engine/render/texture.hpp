@@ -1,7 +1,8 @@
 #pragma once
 // Images on the CPU side (RGBA8). Content names them: "NAME" reads
 // content/textures/NAME.png (or .jpg); "builtin:KIND" makes one of a few generated
-// patterns (white, checker, grass, dirt, camo, noise, particle, flat_normal).
+// patterns (white, checker, grass, grass_blade, dirt, camo, tracks, noise, particle,
+// flat_normal).
 
 #include "engine/math/math.hpp"
 
