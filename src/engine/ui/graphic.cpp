@@ -19,7 +19,7 @@ ZK_REFLECT_NAMED(Text, Graphic, "Text") {
 }
 
 ZK_REFLECT_NAMED(Image, Graphic, "Image") {
-    t.field("sprite", &Image::sprite).field("type", &Image::type).field("fill_method", &Image::fill_method);
+    t.field("sprite", &Image::sprite).field("image_type", &Image::type).field("fill_method", &Image::fill_method);
     t.field("fill_origin", &Image::fill_origin).field("fill_clockwise", &Image::fill_clockwise);
     t.field("fill_amount", &Image::fill_amount).field("preserve_aspect", &Image::preserve_aspect);
 }

@@ -61,6 +61,7 @@ class Image : public Graphic {
 public:
     /// Sprite (texture) name; empty draws a plain quad in `color`.
     std::string sprite;
+    /// Written "image_type" in content, where "type" names the component.
     ImageType type = ImageType::Simple;
     FillMethod fill_method = FillMethod::Horizontal;
     /// Which edge or corner the fill starts from (0 = left / bottom / first corner).
