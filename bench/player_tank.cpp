@@ -24,7 +24,8 @@ struct Drive {
         tank->transform().set_position({0, 1.2f, 0});
         tracks = tank->get_component<PlayerTracksController>();
         tracks->joystick = &stick;
-        for (int i = 0; i < 90; ++i) engine.tick(1.0f / 60);
+        for (int i = 0; i < 90; ++i)
+            engine.tick(1.0f / 60);
         stick.vertical = 1;
         stick.horizontal = 0.3f;
     }
@@ -32,14 +33,16 @@ struct Drive {
 
 void BM_PlayerTankFrame(benchmark::State& state) {
     Drive d;
-    for (auto _ : state) d.engine.tick(1.0f / 60);
+    for (auto _ : state)
+        d.engine.tick(1.0f / 60);
     state.counters["km/h"] = d.tracks->CurrentSpeed();
 }
 BENCHMARK(BM_PlayerTankFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateWheels(benchmark::State& state) {
     Drive d;
-    for (auto _ : state) d.tracks->UpdateWheels(1, 0.3f);
+    for (auto _ : state)
+        d.tracks->UpdateWheels(1, 0.3f);
 }
 BENCHMARK(BM_UpdateWheels)->Unit(benchmark::kMicrosecond);
 

@@ -6,7 +6,7 @@
 #include "engine/core/game_object.hpp"
 
 class Fire_RotateControl : public zk::Component {
-public:
+  public:
     /// Degrees per unit of mouse axis per second.
     float Speed = 50;
     /// Largest upward pitch, degrees.

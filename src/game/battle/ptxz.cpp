@@ -7,10 +7,14 @@
 #include <cmath>
 
 ZK_REFLECT(ptxz, zk::Component) {
-    t.field("RotateSpeed", &ptxz::RotateSpeed).field("Limit", &ptxz::Limit).field("InitLocalRotY", &ptxz::InitLocalRotY);
+    t.field("RotateSpeed", &ptxz::RotateSpeed)
+        .field("Limit", &ptxz::Limit)
+        .field("InitLocalRotY", &ptxz::InitLocalRotY);
 }
 
-void ptxz::start() { InitLocalRotY = std::fmod(transform().local_euler_angles().y, 360.0f); }
+void ptxz::start() {
+    InitLocalRotY = std::fmod(transform().local_euler_angles().y, 360.0f);
+}
 
 void ptxz::update() {
     zk::Transform& t = transform();
@@ -29,9 +33,11 @@ void ptxz::update() {
     goal.y = here.y;
     const zk::Vec3 dir = goal - here;
     if (zk::length(dir) > 1e-6f)
-        t.set_rotation(zk::rotate_towards(t.rotation(), zk::look_rotation(dir), RotateSpeed * engine()->time.delta_time));
+        t.set_rotation(zk::rotate_towards(t.rotation(), zk::look_rotation(dir),
+                                          RotateSpeed * engine()->time.delta_time));
 
     // Outside the band the turret is held at its edge, on the side it overshot.
     const float g = zk::delta_angle(InitLocalRotY, t.local_euler_angles().y);
-    if (std::abs(g) > Limit) t.set_local_euler_angles({0, InitLocalRotY + (g > 0 ? Limit : -Limit), 0});
+    if (std::abs(g) > Limit)
+        t.set_local_euler_angles({0, InitLocalRotY + (g > 0 ? Limit : -Limit), 0});
 }

@@ -5,7 +5,7 @@
 #include "engine/core/component.hpp"
 
 class ptxz : public zk::Component {
-public:
+  public:
     /// Degrees per second.
     float RotateSpeed = 720;
     /// Largest turn away from the starting local yaw, degrees.

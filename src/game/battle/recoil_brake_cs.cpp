@@ -21,13 +21,15 @@ ZK_REFLECT(Recoil_Brake_CS, zk::Component) {
 }
 
 void Recoil_Brake_CS::start() {
-    WeaponController = transform().root()->game_object().get_component_in_children<::WeaponController>();
+    WeaponController =
+        transform().root()->game_object().get_component_in_children<::WeaponController>();
     Default_Position = transform().local_position();
 }
 
 void Recoil_Brake_CS::update() {
     const float dt = engine()->time.delta_time;
-    ::WeaponLauncher* launcher = WeaponController ? WeaponController->WeaponLauncher.get() : nullptr;
+    ::WeaponLauncher* launcher =
+        WeaponController ? WeaponController->WeaponLauncher.get() : nullptr;
     if (launcher && launcher->shoot) Brake_Flag = true;
     if (Brake_Flag) {
         if (Temp_Time > Recoil_Time) {

@@ -8,7 +8,7 @@
 class WeaponController;
 
 class Recoil_Brake_CS : public zk::Component {
-public:
+  public:
     /// Seconds of the backward slide.
     float Recoil_Time = 0.25f;
     /// Seconds of the return to rest.
@@ -31,6 +31,6 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     void place(float s);
 };

@@ -13,7 +13,7 @@ class Camera;
 } // namespace zk
 
 class Tank_paota : public zk::Component {
-public:
+  public:
     /// Turret traverse sound, restarted every frame the turret turns.
     zk::Ref<zk::AudioSource> paota;
     /// The camera whose world yaw and pitch are followed.

@@ -110,9 +110,12 @@ ZK_REFLECT(PlayerTracksController, TankTracksController) {
 
 int SwitchAxis(Axis axis) {
     switch (axis) {
-    case Axis::X: return 0;
-    case Axis::Y: return 1;
-    case Axis::Z: return 2;
+    case Axis::X:
+        return 0;
+    case Axis::Y:
+        return 1;
+    case Axis::Z:
+        return 2;
     }
     return 0;
 }
@@ -130,17 +133,21 @@ float wrap01(float v) {
 
 void TankTracksController::awake() {
     body = get_component<zk::Rigidbody>();
-    if (zk::GameObject* t = wheelCollider.get()) colliderFromPrefab = t->get_component<zk::WheelCollider>();
+    if (zk::GameObject* t = wheelCollider.get())
+        colliderFromPrefab = t->get_component<zk::WheelCollider>();
     if (!colliderFromPrefab)
         zk::log_error("TankTracksController on '" + game_object().path() +
-                      "': wheelCollider names no object with a WheelCollider; the road wheels get default colliders");
+                      "': wheelCollider names no object with a WheelCollider; the road wheels get "
+                      "default colliders");
     wheelsCount = static_cast<int>(leftTrackWheels.size() + rightTrackWheels.size());
     setup_side(leftTrackWheels, leftTrackBones, leftTrackWheelData, "left");
     setup_side(rightTrackWheels, rightTrackBones, rightTrackWheelData, "right");
-    auto rollers = [](const std::vector<zk::Ref<zk::Transform>>& from, std::vector<WheelData>& out) {
+    auto rollers = [](const std::vector<zk::Ref<zk::Transform>>& from,
+                      std::vector<WheelData>& out) {
         out.clear();
         for (const auto& r : from)
-            if (zk::Transform* t = r.get()) out.push_back({t, t->local_position(), t->local_euler_angles()});
+            if (zk::Transform* t = r.get())
+                out.push_back({t, t->local_position(), t->local_euler_angles()});
     };
     rollers(leftTrackUpperWheels, leftTrackUpperWD);
     rollers(rightTrackUpperWheels, rightTrackUpperWD);
@@ -156,15 +163,17 @@ void TankTracksController::awake() {
 }
 
 void TankTracksController::setup_side(const std::vector<zk::Ref<zk::Transform>>& wheels,
-                                      const std::vector<zk::Ref<zk::Transform>>& bones, std::vector<WheelDataExt>& out,
-                                      const char* side) {
+                                      const std::vector<zk::Ref<zk::Transform>>& bones,
+                                      std::vector<WheelDataExt>& out, const char* side) {
     out.clear();
     for (size_t i = 0; i < wheels.size(); ++i) {
         zk::Transform* wheel = wheels[i].get();
         zk::Transform* bone = i < bones.size() ? bones[i].get() : nullptr;
         if (!wheel || !bone) {
-            zk::log_error(fmt::format("TankTracksController on '{}': {} road wheel {} has no {}", game_object().path(),
-                                      side, i, wheel ? "track bone (the bone list is shorter than the wheel list)" : "transform"));
+            zk::log_error(fmt::format(
+                "TankTracksController on '{}': {} road wheel {} has no {}", game_object().path(),
+                side, i,
+                wheel ? "track bone (the bone list is shorter than the wheel list)" : "transform"));
             continue;
         }
         out.push_back(SetupWheels(*wheel, *bone));
@@ -207,13 +216,15 @@ void TankTracksController::start() {
 // ---------------------------------------------------------------------------
 // The physics step
 
-float TankTracksController::CurrentSpeed() const { return body ? zk::length(body->velocity) * 3.6f : 0.0f; }
+float TankTracksController::CurrentSpeed() const {
+    return body ? zk::length(body->velocity) * 3.6f : 0.0f;
+}
 
 void TankTracksController::UpdateWheels(float accel, float steer) {
-    const RFRD left = TrackUpdate(accel, steer, leftTrackWheelData, leftTrack.get(), leftTrackTextureOffset,
-                                  leftTrackUpperWD, leftTrackMiddleRPM);
-    const RFRD right = TrackUpdate(accel, -steer, rightTrackWheelData, rightTrack.get(), rightTrackTextureOffset,
-                                   rightTrackUpperWD, rightTrackMiddleRPM);
+    const RFRD left = TrackUpdate(accel, steer, leftTrackWheelData, leftTrack.get(),
+                                  leftTrackTextureOffset, leftTrackUpperWD, leftTrackMiddleRPM);
+    const RFRD right = TrackUpdate(accel, -steer, rightTrackWheelData, rightTrack.get(),
+                                   rightTrackTextureOffset, rightTrackUpperWD, rightTrackMiddleRPM);
     const RFRD s = left + right;
     rotationVector = {0, s.rotationForce * steer, s.rotationDamper * -steer};
     // An acceleration: the same turn for any hull mass.
@@ -221,8 +232,8 @@ void TankTracksController::UpdateWheels(float accel, float steer) {
 }
 
 RFRD TankTracksController::TrackUpdate(float accel, float steer, std::vector<WheelDataExt>& wheels,
-                                       zk::GameObject* track, zk::Vec2& offset, std::vector<WheelData>& rollers,
-                                       float& meanRpm) {
+                                       zk::GameObject* track, zk::Vec2& offset,
+                                       std::vector<WheelData>& rollers, float& meanRpm) {
     const float dt = engine()->time.fixed_delta_time;
     const WheelsAxisSettings& axes = wheelsAndBonesAxisSettings;
 
@@ -250,7 +261,8 @@ RFRD TankTracksController::TrackUpdate(float accel, float steer, std::vector<Whe
         zk::Transform* wheel = w.wheelTransform.get();
         if (!c || !wheel) continue;
         wheel->set_local_position(placed(*wheel, *c, w.wheelStartPos, false));
-        if (zk::Transform* bone = w.boneTransform.get()) bone->set_local_position(placed(*bone, *c, w.boneStartPos, true));
+        if (zk::Transform* bone = w.boneTransform.get())
+            bone->set_local_position(placed(*bone, *c, w.boneStartPos, true));
         w.wheelRotationAngles[r_axis] = zk::wrap_degrees(w.wheelRotationAngles[r_axis] + spin);
         wheel->set_local_euler_angles(w.wheelRotationAngles);
         result += CalculateMotorForce(*c, accel, steer);
@@ -263,8 +275,10 @@ RFRD TankTracksController::TrackUpdate(float accel, float steer, std::vector<Whe
     if (track)
         if (auto* renderer = track->get_component<zk::Renderer>()) {
             zk::Material& m = renderer->material();
-            if (m.has_texture(zk::Material::kMainTex)) m.set_texture_offset(zk::Material::kMainTex, offset);
-            if (m.has_texture(zk::Material::kBumpMap)) m.set_texture_offset(zk::Material::kBumpMap, offset);
+            if (m.has_texture(zk::Material::kMainTex))
+                m.set_texture_offset(zk::Material::kMainTex, offset);
+            if (m.has_texture(zk::Material::kBumpMap))
+                m.set_texture_offset(zk::Material::kBumpMap, offset);
         }
 
     for (WheelData& w : rollers)
@@ -275,7 +289,8 @@ RFRD TankTracksController::TrackUpdate(float accel, float steer, std::vector<Whe
     return result;
 }
 
-zk::Vec3 TankTracksController::placed(zk::Transform& w, zk::WheelCollider& c, const zk::Vec3& start, bool bone) const {
+zk::Vec3 TankTracksController::placed(zk::Transform& w, zk::WheelCollider& c, const zk::Vec3& start,
+                                      bool bone) const {
     const WheelsAxisSettings& axes = wheelsAndBonesAxisSettings;
     const int W = std::clamp(axes.wheelsPositionAxisPointer, 0, 2);
     const int B = std::clamp(axes.bonesPositionAxisPointer, 0, 2);
@@ -284,8 +299,10 @@ zk::Vec3 TankTracksController::placed(zk::Transform& w, zk::WheelCollider& c, co
     if (c.get_ground_hit(hit)) {
         // Down to the contact along the hull's up axis, then up by the offset.
         p[W] -= zk::dot(w.position() - hit.point, transform().up());
-        if (bone) p[B] += bonesOffset;
-        else p[W] += wheelsOffset;
+        if (bone)
+            p[B] += bonesOffset;
+        else
+            p[W] += wheelsOffset;
     } else if (bone) {
         p[B] = start[B] - noGroundedColOffset;
     } else {
@@ -296,9 +313,11 @@ zk::Vec3 TankTracksController::placed(zk::Transform& w, zk::WheelCollider& c, co
     return p;
 }
 
-RFRD TankTracksController::CalculateMotorForce(zk::WheelCollider& collider, float accel, float steer) {
+RFRD TankTracksController::CalculateMotorForce(zk::WheelCollider& collider, float accel,
+                                               float steer) {
     const float v = std::abs(RPMtoKMPH(collider.radius, collider.rpm));
-    zk::WheelFrictionCurve grip = colliderFromPrefab ? colliderFromPrefab->sideways_friction : collider.sideways_friction;
+    zk::WheelFrictionCurve grip =
+        colliderFromPrefab ? colliderFromPrefab->sideways_friction : collider.sideways_friction;
     const float count = static_cast<float>(std::max(1, wheelsCount));
     const bool grounded = collider.is_grounded;
     RFRD r;
@@ -313,8 +332,10 @@ RFRD TankTracksController::CalculateMotorForce(zk::WheelCollider& collider, floa
             brake = accelerationConfiguration.brake.evaluate(v);
         } else {
             brake = rotationOnStayConfiguration.brake.evaluate(v);
-            if (grounded) turn(rotationOnStayConfiguration);
-            else motor = accelerationConfiguration.acceleration.evaluate(v) * steer;
+            if (grounded)
+                turn(rotationOnStayConfiguration);
+            else
+                motor = accelerationConfiguration.acceleration.evaluate(v) * steer;
         }
     } else {
         motor = accelerationConfiguration.acceleration.evaluate(v) * accel;
@@ -356,4 +377,6 @@ void PlayerTracksController::update() {
     }
 }
 
-void PlayerTracksController::fixed_update() { UpdateWheels(accelG, steerG); }
+void PlayerTracksController::fixed_update() {
+    UpdateWheels(accelG, steerG);
+}

@@ -89,7 +89,9 @@ struct WheelDataExt : WheelData {
 struct RFRD {
     float rotationForce = 0;
     float rotationDamper = 0;
-    RFRD operator+(const RFRD& o) const { return {rotationForce + o.rotationForce, rotationDamper + o.rotationDamper}; }
+    RFRD operator+(const RFRD& o) const {
+        return {rotationForce + o.rotationForce, rotationDamper + o.rotationDamper};
+    }
     RFRD& operator+=(const RFRD& o) { return *this = *this + o; }
     static void describe(zk::RecordBuilder<RFRD>& r);
 };
@@ -98,7 +100,7 @@ struct RFRD {
 int SwitchAxis(Axis axis);
 
 class TankTracksController : public zk::Component {
-public:
+  public:
     /// Template object whose wheel collider settings every road wheel copies.
     zk::Ref<zk::GameObject> wheelCollider;
     zk::Ref<zk::WheelCollider> colliderFromPrefab;
@@ -156,26 +158,30 @@ public:
     void UpdateWheels(float accel, float steer);
     /// Hull speed in km/h.
     float CurrentSpeed() const;
-    static float RPMtoKMPH(float radius, float rpm) { return radius * 2 * zk::kPi * rpm * 60 / 1000; }
+    static float RPMtoKMPH(float radius, float rpm) {
+        return radius * 2 * zk::kPi * rpm * 60 / 1000;
+    }
     /// Sets a wheel's motor, brake and grip for the input; returns its turning share.
     RFRD CalculateMotorForce(zk::WheelCollider& collider, float accel, float steer);
 
-protected:
+  protected:
     /// The hull's body (on the same object), found at wake-up.
     zk::Ref<zk::Rigidbody> body;
 
-private:
+  private:
     WheelDataExt SetupWheels(zk::Transform& wheel, zk::Transform& bone);
-    void setup_side(const std::vector<zk::Ref<zk::Transform>>& wheels, const std::vector<zk::Ref<zk::Transform>>& bones,
+    void setup_side(const std::vector<zk::Ref<zk::Transform>>& wheels,
+                    const std::vector<zk::Ref<zk::Transform>>& bones,
                     std::vector<WheelDataExt>& out, const char* side);
-    RFRD TrackUpdate(float accel, float steer, std::vector<WheelDataExt>& wheels, zk::GameObject* track,
-                     zk::Vec2& offset, std::vector<WheelData>& rollers, float& meanRpm);
+    RFRD TrackUpdate(float accel, float steer, std::vector<WheelDataExt>& wheels,
+                     zk::GameObject* track, zk::Vec2& offset, std::vector<WheelData>& rollers,
+                     float& meanRpm);
     zk::Vec3 placed(zk::Transform& w, zk::WheelCollider& c, const zk::Vec3& start, bool bone) const;
 };
 
 /// The player's drive: throttle and steering from the left on-screen joystick.
 class PlayerTracksController : public TankTracksController {
-public:
+  public:
     bool enableUserInput = true;
     zk::Ref<zk::Joystick> joystick;
     /// Steering and throttle in [-1, 1], read every frame.

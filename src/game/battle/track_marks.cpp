@@ -7,8 +7,12 @@
 #include "engine/render/renderer.hpp"
 #include "game/menus/trackbool.hpp"
 
-ZK_REFLECT(trackhenji, zk::Component) { t.field("trackyinhen", &trackhenji::trackyinhen); }
-ZK_REFLECT(trackshow, zk::Component) { t.field("trail", &trackshow::trail); }
+ZK_REFLECT(trackhenji, zk::Component) {
+    t.field("trackyinhen", &trackhenji::trackyinhen);
+}
+ZK_REFLECT(trackshow, zk::Component) {
+    t.field("trail", &trackshow::trail);
+}
 
 void trackhenji::on_collision_enter(const zk::Collision& collision) {
     if (collision.contacts.empty() || !collision.game_object) return;
@@ -21,8 +25,10 @@ void trackhenji::on_collision_enter(const zk::Collision& collision) {
 void trackshow::start() {
     zk::GameObject* t = trail.get();
     if (!t) return;
-    if (trackbool::trackkaiguan == 0) t->set_active(true);
-    else if (trackbool::trackkaiguan == 1) t->set_active(false);
+    if (trackbool::trackkaiguan == 0)
+        t->set_active(true);
+    else if (trackbool::trackkaiguan == 1)
+        t->set_active(false);
 }
 
 void trackshow::draw_trail(bool on) {
@@ -30,6 +36,12 @@ void trackshow::draw_trail(bool on) {
         if (auto* r = t->get_component<zk::TrailRenderer>()) r->set_enabled(on);
 }
 
-void trackshow::on_trigger_enter(zk::Collider&) { draw_trail(true); }
-void trackshow::on_trigger_stay(zk::Collider&) { draw_trail(true); }
-void trackshow::on_trigger_exit(zk::Collider&) { draw_trail(false); }
+void trackshow::on_trigger_enter(zk::Collider&) {
+    draw_trail(true);
+}
+void trackshow::on_trigger_stay(zk::Collider&) {
+    draw_trail(true);
+}
+void trackshow::on_trigger_exit(zk::Collider&) {
+    draw_trail(false);
+}

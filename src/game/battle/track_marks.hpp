@@ -7,7 +7,7 @@
 #include "engine/core/game_object.hpp"
 
 class trackhenji : public zk::Component {
-public:
+  public:
     /// Template of one track mark.
     zk::Ref<zk::GameObject> trackyinhen;
 
@@ -15,7 +15,7 @@ public:
 };
 
 class trackshow : public zk::Component {
-public:
+  public:
     /// The trail object this component shows or hides.
     zk::Ref<zk::GameObject> trail;
 
@@ -24,6 +24,6 @@ public:
     void on_trigger_stay(zk::Collider& other) override;
     void on_trigger_exit(zk::Collider& other) override;
 
-private:
+  private:
     void draw_trail(bool on);
 };

@@ -17,13 +17,15 @@ ZK_REFLECT(paota_xuanzhuan, TankIndicator) {}
 ZK_REFLECT(tank_xuanzhuan, TankIndicator) {}
 
 void TankIndicator::show_yaw(float yaw) {
-    if (zk::Image* image = tankrotation.get()) image->transform().set_local_rotation(zk::euler(0, 0, -yaw));
+    if (zk::Image* image = tankrotation.get())
+        image->transform().set_local_rotation(zk::euler(0, 0, -yaw));
 }
 
 void paota_xuanzhuan::update() {
     Tank* tank = rotationx.get();
     if (!tank) return;
-    if (zk::GameObject* turret = tank->Turret.get()) show_yaw(turret->transform().local_euler_angles().y);
+    if (zk::GameObject* turret = tank->Turret.get())
+        show_yaw(turret->transform().local_euler_angles().y);
 }
 
 void tank_xuanzhuan::update() {

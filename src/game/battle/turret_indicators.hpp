@@ -14,7 +14,7 @@ class TankCamera;
 
 /// Shared fields of both indicators.
 class TankIndicator : public zk::Component {
-public:
+  public:
     zk::Ref<TankCamera> maincamera;
     /// The tank whose turret or hull is shown.
     zk::Ref<Tank> rotationx;
@@ -23,17 +23,17 @@ public:
     zk::Ref<zk::RectTransform> rectTransform;
     zk::Vec3 pos{0};
 
-protected:
+  protected:
     /// Turns the image by -yaw about the screen axis.
     void show_yaw(float yaw);
 };
 
 class paota_xuanzhuan : public TankIndicator {
-public:
+  public:
     void update() override;
 };
 
 class tank_xuanzhuan : public TankIndicator {
-public:
+  public:
     void update() override;
 };

@@ -5,7 +5,7 @@
 #include "engine/core/component.hpp"
 
 class trackbool : public zk::Component {
-public:
+  public:
     /// Profile key of the setting.
     static constexpr const char* kKey = "trackbool";
     /// The run's value; 0 until the settings screen reads the profile.

@@ -33,14 +33,15 @@ TEST(MouseGunMount, ElevationFollowsTheMouseInsideItsBandAndSnapsBackOutside) {
         engine.input.set_axis("Mouse Y", 1);
         engine.tick(dt);
         EXPECT_NEAR(part.transform().euler_angles().x, c.expected, 1e-3f) << "from " << c.pitch;
-        EXPECT_NEAR(mount.transform().euler_angles().y, 2 * dt * 50, 1e-3f) << "the mount turns with Mouse X";
+        EXPECT_NEAR(mount.transform().euler_angles().y, 2 * dt * 50, 1e-3f)
+            << "the mount turns with Mouse X";
         EXPECT_TRUE(engine.input.cursor_locked);
     }
 }
 
 /// A camera straight above a turret, so the pointer's screen position maps to a ground point.
 class PointerTurret : public ::testing::Test {
-protected:
+  protected:
     PointerTurret() {
         zk::Screen::set_size(1280, 720);
         cam.tag = "MainCamera";
@@ -60,9 +61,11 @@ TEST_F(PointerTurret, TurnsTowardThePointAtItsRate) {
     engine.input.set_mouse_position({1280, 360}); // right edge: a ground point along +x
     engine.tick(dt);
     EXPECT_NEAR(turret.transform().euler_angles().y, 720 * dt, 1e-3f);
-    for (int i = 0; i < 30; ++i) engine.tick(dt);
+    for (int i = 0; i < 30; ++i)
+        engine.tick(dt);
     EXPECT_NEAR(turret.transform().euler_angles().y, 90, 1e-2f);
-    EXPECT_NEAR(turret.transform().euler_angles().x, 0, 1e-3f) << "the goal is raised to the turret's height";
+    EXPECT_NEAR(turret.transform().euler_angles().x, 0, 1e-3f)
+        << "the goal is raised to the turret's height";
     EXPECT_FLOAT_EQ(laying.InitLocalRotY, 0);
 }
 
@@ -70,7 +73,8 @@ TEST_F(PointerTurret, IsHeldAtTheEdgeOfItsYawBand) {
     auto& laying = turret.add_component<ptxz>();
     laying.Limit = 30;
     engine.input.set_mouse_position({0, 360}); // left edge: a ground point along -x
-    for (int i = 0; i < 60; ++i) engine.tick(dt);
+    for (int i = 0; i < 60; ++i)
+        engine.tick(dt);
     EXPECT_NEAR(zk::delta_angle(0, turret.transform().euler_angles().y), -30, 1e-3f);
 }
 

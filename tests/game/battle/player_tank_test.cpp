@@ -18,7 +18,7 @@ namespace {
 
 /// The player tank template on flat ground, driven through a joystick.
 class PlayerTankOnGround : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto& ground = engine.create_object("Ground");
         ground.transform().set_position({0, -0.5f, 0});
@@ -45,7 +45,9 @@ protected:
         return turned;
     }
     zk::Transform& hull() { return tank_object->transform(); }
-    float mean_rpm() const { return (tracks->leftTrackMiddleRPM + tracks->rightTrackMiddleRPM) / 2; }
+    float mean_rpm() const {
+        return (tracks->leftTrackMiddleRPM + tracks->rightTrackMiddleRPM) / 2;
+    }
 
     zk::Engine engine{zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content"}};
     zk::Joystick* stick = nullptr;
@@ -59,7 +61,8 @@ TEST_F(PlayerTankOnGround, TemplateHasItsPartsWired) {
     for (zk::Transform* c : hull().children())
         if (c->game_object().name.rfind("Collider_", 0) == 0) {
             ++colliders;
-            EXPECT_TRUE(c->game_object().get_component<zk::WheelCollider>()->is_grounded) << c->game_object().name;
+            EXPECT_TRUE(c->game_object().get_component<zk::WheelCollider>()->is_grounded)
+                << c->game_object().name;
         }
     EXPECT_EQ(colliders, 16);
     EXPECT_EQ(tracks->wheelsCount, 16);
@@ -71,7 +74,8 @@ TEST_F(PlayerTankOnGround, TemplateHasItsPartsWired) {
     EXPECT_NEAR(tank_object->get_component<zk::Rigidbody>()->mass, 20000, 1);
     EXPECT_NEAR(zk::dot(hull().up(), zk::kUp), 1, 1e-3f) << "rests level";
     EXPECT_LT(tracks->CurrentSpeed(), 0.2f);
-    EXPECT_FALSE(tank_object->transform().find("Exhaust")->game_object().active_self()) << "no smoke without input";
+    EXPECT_FALSE(tank_object->transform().find("Exhaust")->game_object().active_self())
+        << "no smoke without input";
 }
 
 TEST_F(PlayerTankOnGround, FullThrottleDrivesForwardAndNoInputStops) {
@@ -84,14 +88,16 @@ TEST_F(PlayerTankOnGround, FullThrottleDrivesForwardAndNoInputStops) {
     const float moved = zk::dot(hull().position() - start, forward);
     const float kmh = tracks->CurrentSpeed();
     const float rim_kmh = TankTracksController::RPMtoKMPH(0.4f, mean_rpm());
-    std::cout << "[ measured ] 5 s full throttle: " << moved << " m, " << kmh << " km/h, mean wheel rpm " << mean_rpm()
-              << " (rim " << rim_kmh << " km/h)\n";
+    std::cout << "[ measured ] 5 s full throttle: " << moved << " m, " << kmh
+              << " km/h, mean wheel rpm " << mean_rpm() << " (rim " << rim_kmh << " km/h)\n";
     EXPECT_GT(moved, 10);
-    EXPECT_LT(std::abs(zk::dot(hull().position() - start, hull().right())), 0.05f * moved) << "straight ahead";
+    EXPECT_LT(std::abs(zk::dot(hull().position() - start, hull().right())), 0.05f * moved)
+        << "straight ahead";
     EXPECT_GT(kmh, 15);
     EXPECT_NEAR(rim_kmh, kmh, 0.1f * kmh) << "the wheels roll with the hull";
     EXPECT_NE(track.get_texture_offset(zk::Material::kMainTex), offset0) << "the tracks scroll";
-    EXPECT_NE(tracks->leftTrackWheelData[3].wheelTransform->local_euler_angles().x, wheel0) << "the wheels turn";
+    EXPECT_NE(tracks->leftTrackWheelData[3].wheelTransform->local_euler_angles().x, wheel0)
+        << "the wheels turn";
     EXPECT_TRUE(tank_object->transform().find("Exhaust")->game_object().active_self());
 
     hold(0, 0, 4);
@@ -126,7 +132,8 @@ TEST_F(PlayerTankOnGround, TurretFollowsTheCameraAndTheGunStaysInItsBand) {
     zk::Transform& gun = *hull().find("Turret/MainGun");
     const float yaw0 = turret.local_euler_angles().y;
     hold(0, 0, 1);
-    EXPECT_NEAR(zk::delta_angle(yaw0, turret.local_euler_angles().y), 0.5f * 60, 0.6f) << "half a degree a frame";
+    EXPECT_NEAR(zk::delta_angle(yaw0, turret.local_euler_angles().y), 0.5f * 60, 0.6f)
+        << "half a degree a frame";
     EXPECT_NEAR(gun.local_euler_angles().x, 10, 1e-2f) << "held at 10 down";
     cam.transform().set_euler_angles({-30, 90, 0});
     hold(0, 0, 0.1f);

@@ -49,7 +49,8 @@ TEST(Recoil, OneShotSlidesTheBarrelOutAndBack) {
             previous = out;
         }
         EXPECT_NEAR(deepest, 0.2f, 1e-3f);
-        EXPECT_NEAR(flag_cleared_at, 0.25f, 2.5f * dt) << "the launcher's shot flag is cleared when the slide ends";
+        EXPECT_NEAR(flag_cleared_at, 0.25f, 2.5f * dt)
+            << "the launcher's shot flag is cleared when the slide ends";
         EXPECT_NEAR(back_at, 0.25f + 0.45f, 3 * dt);
         EXPECT_TRUE(monotonic_out);
         EXPECT_TRUE(monotonic_back);

@@ -9,7 +9,7 @@ namespace {
 
 /// A hull with a turret and a gun under it, laid on a free camera.
 class TurretLaying : public ::testing::Test {
-protected:
+  protected:
     TurretLaying() {
         hull.transform().set_euler_angles({0, 30, 0});
         turret.transform().set_parent(&hull.transform(), false);
@@ -50,20 +50,17 @@ TEST_F(TurretLaying, OneFrameTurnsTheTurretOneStepOrNotAtAll) {
         bool sound;
     };
     const Case cases[] = {
-        {0.4f, 0, false},     // inside one step of the goal
-        {-0.4f, 0, false},
-        {180, 0, false},      // exactly opposite: no side is shorter
-        {10, 0.5f, true},
-        {-10, -0.5f, true},
-        {179, 0.5f, true},
-        {181, -0.5f, true},
+        {0.4f, 0, false},                   // inside one step of the goal
+        {-0.4f, 0, false}, {180, 0, false}, // exactly opposite: no side is shorter
+        {10, 0.5f, true},  {-10, -0.5f, true}, {179, 0.5f, true}, {181, -0.5f, true},
     };
     for (const Case& c : cases) {
         turret.transform().set_local_euler_angles({0, 0, 0});
         sound->stop();
         aim(30 + c.camera_offset, 0);
         engine.tick(dt);
-        EXPECT_NEAR(zk::delta_angle(30, turret_yaw()), c.turned, 1e-3f) << "camera offset " << c.camera_offset;
+        EXPECT_NEAR(zk::delta_angle(30, turret_yaw()), c.turned, 1e-3f)
+            << "camera offset " << c.camera_offset;
         EXPECT_EQ(sound->is_playing(), c.sound) << "camera offset " << c.camera_offset;
         EXPECT_FLOAT_EQ(laying->turretRotTarget, zk::wrap_degrees(30 + c.camera_offset));
     }
@@ -71,10 +68,13 @@ TEST_F(TurretLaying, OneFrameTurnsTheTurretOneStepOrNotAtAll) {
 
 TEST_F(TurretLaying, TheStepIsPerFrameNotPerSecond) {
     aim(30 + 90, 0);
-    for (int i = 0; i < 120; ++i) engine.tick(dt);
+    for (int i = 0; i < 120; ++i)
+        engine.tick(dt);
     EXPECT_NEAR(turret_yaw(), 30 + 60, 0.05f) << "0.5 degrees a frame at 120 frames a second";
-    for (int i = 0; i < 120; ++i) engine.tick(dt);
-    EXPECT_NEAR(zk::delta_angle(turret_yaw(), 120), 0, 0.5f) << "the turret settles within a step of the goal";
+    for (int i = 0; i < 120; ++i)
+        engine.tick(dt);
+    EXPECT_NEAR(zk::delta_angle(turret_yaw(), 120), 0, 0.5f)
+        << "the turret settles within a step of the goal";
 }
 
 TEST_F(TurretLaying, GunPitchIsHeldToItsBandRelativeToTheHull) {
@@ -84,8 +84,7 @@ TEST_F(TurretLaying, GunPitchIsHeldToItsBandRelativeToTheHull) {
     const Case cases[] = {
         {0, 20, 10},  // down limit
         {0, -20, -4}, // up limit
-        {0, 5, 5},
-        {0, -3, -3},
+        {0, 5, 5},    {0, -3, -3},
         {8, 0, -4},   // nose-down hull: a level gun is 8 up relative to it, held at 4 up
         {-6, 10, 10}, // nose-up hull: 10 down in the world is 16 down locally
     };
@@ -93,7 +92,8 @@ TEST_F(TurretLaying, GunPitchIsHeldToItsBandRelativeToTheHull) {
         hull.transform().set_euler_angles({c.hull_pitch, 30, 0});
         aim(30, c.camera_pitch);
         engine.tick(dt);
-        EXPECT_NEAR(gun_local_pitch(), c.local_pitch, 1e-3f) << "hull " << c.hull_pitch << " camera " << c.camera_pitch;
+        EXPECT_NEAR(gun_local_pitch(), c.local_pitch, 1e-3f)
+            << "hull " << c.hull_pitch << " camera " << c.camera_pitch;
         EXPECT_NEAR(zk::delta_angle(0, gun.transform().local_euler_angles().y), 0, 1e-3f);
     }
 }

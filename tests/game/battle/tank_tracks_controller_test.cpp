@@ -15,12 +15,14 @@ namespace {
 
 constexpr float kRadius = 0.4f;
 /// Wheel rpm whose rim runs at `kmh`.
-float rpm_at(float kmh) { return kmh * 1000 / (60 * 2 * zk::kPi * kRadius); }
+float rpm_at(float kmh) {
+    return kmh * 1000 / (60 * 2 * zk::kPi * kRadius);
+}
 
 /// A small hull on flat ground: a 5 t body, two road wheels with bones per side, one
 /// return roller per side and two track meshes with a scrolling texture.
 class Tracks : public ::testing::Test {
-protected:
+  protected:
     Tracks() {
         auto& ground = engine.create_object("Ground");
         ground.transform().set_position({0, -0.5f, 0});
@@ -50,11 +52,16 @@ protected:
             const float x = side[0] == 'L' ? -1.5f : 1.5f;
             auto& wheels = side[0] == 'L' ? tracks->leftTrackWheels : tracks->rightTrackWheels;
             auto& bones = side[0] == 'L' ? tracks->leftTrackBones : tracks->rightTrackBones;
-            auto& rollers = side[0] == 'L' ? tracks->leftTrackUpperWheels : tracks->rightTrackUpperWheels;
+            auto& rollers =
+                side[0] == 'L' ? tracks->leftTrackUpperWheels : tracks->rightTrackUpperWheels;
             for (int i = 0; i < 2; ++i) {
                 const float z = i == 0 ? -2.0f : 2.0f;
-                wheels.push_back(&child(std::string("Wheel") + side + std::to_string(i), {x, -0.3f, z}).transform());
-                bones.push_back(&child(std::string("Bone") + side + std::to_string(i), {x, -0.7f, z}).transform());
+                wheels.push_back(
+                    &child(std::string("Wheel") + side + std::to_string(i), {x, -0.3f, z})
+                         .transform());
+                bones.push_back(
+                    &child(std::string("Bone") + side + std::to_string(i), {x, -0.7f, z})
+                         .transform());
             }
             rollers.push_back(&child(std::string("Roller") + side, {x, 0.3f, 0}).transform());
             auto& track = child(std::string("Track") + side, {x, 0, 0});
@@ -81,13 +88,15 @@ protected:
         p.enableUserInput = false;
         p.accelG = accel;
         p.steerG = steer;
-        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i) engine.tick(dt);
+        for (int i = 0; i < static_cast<int>(seconds / dt + 0.5f); ++i)
+            engine.tick(dt);
     }
     zk::Rigidbody& body() { return *hull->get_component<zk::Rigidbody>(); }
     std::vector<zk::WheelCollider*> colliders() {
         std::vector<zk::WheelCollider*> out;
         for (auto* d : {&tracks->leftTrackWheelData, &tracks->rightTrackWheelData})
-            for (auto& w : *d) out.push_back(w.col.get());
+            for (auto& w : *d)
+                out.push_back(w.col.get());
         return out;
     }
 
@@ -101,7 +110,8 @@ TEST_F(Tracks, WakeUpGivesEveryRoadWheelAColliderLikeTheTemplate) {
     const zk::Vec3 before = hull->transform().position();
     auto& t = start();
     EXPECT_EQ(t.wheelsCount, 4);
-    EXPECT_NEAR(hull->transform().position().z - before.z, 0.01f, 2e-3f) << "the hull is nudged along world z";
+    EXPECT_NEAR(hull->transform().position().z - before.z, 0.01f, 2e-3f)
+        << "the hull is nudged along world z";
     ASSERT_EQ(t.leftTrackWheelData.size(), 2u);
     ASSERT_EQ(t.leftTrackUpperWD.size(), 1u);
     const zk::WheelCollider& from = *t.colliderFromPrefab;
@@ -127,7 +137,8 @@ TEST_F(Tracks, ABoneListShorterThanTheWheelsIsReportedAndThoseWheelsAreLeftOut) 
     tracks->rightTrackBones.pop_back();
     std::vector<std::string> errors;
     engine.on_event = [&](const zk::EngineEvent& e) {
-        if (e.kind == zk::EngineEvent::Kind::Log && e.level == zk::LogLevel::Error) errors.push_back(e.text);
+        if (e.kind == zk::EngineEvent::Kind::Log && e.level == zk::LogLevel::Error)
+            errors.push_back(e.text);
     };
     auto& t = start();
     EXPECT_EQ(t.rightTrackWheelData.size(), 1u);
@@ -155,7 +166,8 @@ TEST_F(Tracks, MotorBrakeAndGripFollowTheCurves) {
         {"throttle at 40 km/h", 1, 0, 40, true, 375, 0, false, 0, 0},
         {"throttle at 80 km/h", 1, 0, 80, true, 0, 0, false, 0, 0},
         {"throttle above 80 km/h", 1, 0, 120, true, 0, 0, false, 0, 0},
-        {"reverse while rolling forward", -1, 0, 0.5f, true, -750 + 750 * 0.5f / 80, 1000 + 100 * 0.5f / 80, false, 0, 0},
+        {"reverse while rolling forward", -1, 0, 0.5f, true, -750 + 750 * 0.5f / 80,
+         1000 + 100 * 0.5f / 80, false, 0, 0},
         {"reverse at 80 km/h forward", -1, 0, 80, true, 0, 1100, false, 0, 0},
         {"throttle while rolling backward", 1, 0, -40, true, 375, 1050, false, 0, 0},
         {"no input at standstill", 0, 0, 0, true, 0, 1000, false, 0, 0},
@@ -189,11 +201,14 @@ TEST_F(Tracks, SteeringAloneTurnsTheHullWithATorqueAboutItsUpAxis) {
     const float yaw0 = hull->transform().euler_angles().y;
     const zk::Vec3 at0 = hull->transform().position();
     run(0.02f, 0, 1);
-    EXPECT_NEAR(tracks->rotationVector.y, 6.5f, 0.05f) << "the whole on-the-spot torque, summed over the wheels";
+    EXPECT_NEAR(tracks->rotationVector.y, 6.5f, 0.05f)
+        << "the whole on-the-spot torque, summed over the wheels";
     EXPECT_NEAR(tracks->rotationVector.z, -tracks->rotationDamper.evaluate(0), 0.05f);
-    for (zk::WheelCollider* c : colliders()) EXPECT_EQ(c->motor_torque, 0);
+    for (zk::WheelCollider* c : colliders())
+        EXPECT_EQ(c->motor_torque, 0);
     run(1.0f, 0, 1);
-    EXPECT_GT(zk::delta_angle(yaw0, hull->transform().euler_angles().y), 5) << "steering right turns the nose to +x";
+    EXPECT_GT(zk::delta_angle(yaw0, hull->transform().euler_angles().y), 5)
+        << "steering right turns the nose to +x";
     EXPECT_LT(zk::distance(hull->transform().position(), at0), 0.5f) << "on the spot";
     run(0.5f, 0, -1);
     EXPECT_LT(tracks->rotationVector.y, 0);
@@ -217,13 +232,17 @@ TEST_F(Tracks, WheelsSitOnTheGroundSpinAndScrollTheTracks) {
     const float roller0 = t.leftTrackUpperWD[0].wheelRotationAngles.x;
     engine.tick(dt);
     const float step_rpm = t.leftTrackMiddleRPM;
-    EXPECT_NEAR(zk::repeat(t.leftTrackTextureOffset.y - off0.y, 1), dt * step_rpm * t.trackTextureSpeed / 60, 1e-4f);
+    EXPECT_NEAR(zk::repeat(t.leftTrackTextureOffset.y - off0.y, 1),
+                dt * step_rpm * t.trackTextureSpeed / 60, 1e-4f);
     EXPECT_EQ(t.leftTrackTextureOffset.x, 0);
-    EXPECT_NEAR(zk::delta_angle(angle0, t.leftTrackWheelData[0].wheelRotationAngles.x), dt * step_rpm * 6, 1e-2f);
-    EXPECT_NEAR(zk::delta_angle(roller0, t.leftTrackUpperWD[0].wheelRotationAngles.x), dt * step_rpm * 6, 1e-2f);
+    EXPECT_NEAR(zk::delta_angle(angle0, t.leftTrackWheelData[0].wheelRotationAngles.x),
+                dt * step_rpm * 6, 1e-2f);
+    EXPECT_NEAR(zk::delta_angle(roller0, t.leftTrackUpperWD[0].wheelRotationAngles.x),
+                dt * step_rpm * 6, 1e-2f);
     const zk::Material& m = t.leftTrack->get_component<zk::Renderer>()->materials.front();
     EXPECT_EQ(m.get_texture_offset(zk::Material::kMainTex), t.leftTrackTextureOffset);
-    EXPECT_EQ(t.rightTrack->get_component<zk::Renderer>()->materials.front().get_texture_offset(zk::Material::kMainTex),
+    EXPECT_EQ(t.rightTrack->get_component<zk::Renderer>()->materials.front().get_texture_offset(
+                  zk::Material::kMainTex),
               t.rightTrackTextureOffset);
 }
 
@@ -262,7 +281,8 @@ TEST_F(Tracks, TheGaugeFillsAtChuspdAndOverfills) {
         float kmh, fill;
         const char* text;
     };
-    for (const Case c : {Case{0, 0, "0 km/h"}, Case{1.4f, 0.7f, "1 km/h"}, Case{2, 1, "2 km/h"}, Case{36, 18, "36 km/h"}}) {
+    for (const Case c : {Case{0, 0, "0 km/h"}, Case{1.4f, 0.7f, "1 km/h"}, Case{2, 1, "2 km/h"},
+                         Case{36, 18, "36 km/h"}}) {
         body().velocity = {0, 0, c.kmh / 3.6f};
         t.on_gui();
         EXPECT_NEAR(gauge.fill_amount, c.fill, 1e-4f) << c.kmh;

@@ -31,15 +31,19 @@ TEST(TrackMarks, ATrackTouchingTheGroundLeavesAMarkAboveTheContact) {
         link.transform().set_position({2, 1, 3});
         link.add_component<zk::Rigidbody>().mass = 5;
         link.add_component<zk::BoxCollider>().size = {0.5f, 0.2f, 0.5f};
-        for (int i = 0; i < 120; ++i) engine.tick(1.0f / 60);
+        for (int i = 0; i < 120; ++i)
+            engine.tick(1.0f / 60);
         if (std::string(tag) == "track") {
             ASSERT_EQ(copies_of(engine, mark), 1) << "one mark for one collision that began";
             for (const auto& go : engine.objects())
                 if (go->name == "Mark" && go.get() != &mark) {
-                    EXPECT_NEAR(go->transform().position().y, 0.3f, 0.05f) << "0.3 above the contact on the ground";
+                    EXPECT_NEAR(go->transform().position().y, 0.3f, 0.05f)
+                        << "0.3 above the contact on the ground";
                     EXPECT_NEAR(go->transform().position().x, 2, 0.3f);
-                    // The ground receives the contact, so its normal points out of the link into the ground.
-                    EXPECT_NEAR(go->transform().forward().y, -1, 1e-3f) << "looks along the contact normal";
+                    // The ground receives the contact, so its normal points out of the link into
+                    // the ground.
+                    EXPECT_NEAR(go->transform().forward().y, -1, 1e-3f)
+                        << "looks along the contact normal";
                 }
         } else {
             EXPECT_EQ(copies_of(engine, mark), 0) << "only objects tagged track leave marks";
@@ -81,7 +85,8 @@ TEST(TrackMarks, TheTrailFollowsTheSettingAndItsTrigger) {
         }
         EXPECT_TRUE(drawn_inside) << "enabled while a collider is inside, setting " << c.setting;
         EXPECT_FALSE(ribbon.enabled()) << "disabled when it left";
-        EXPECT_EQ(trail.active_self(), c.shown) << "the trigger never changes what the setting chose";
+        EXPECT_EQ(trail.active_self(), c.shown)
+            << "the trigger never changes what the setting chose";
     }
     trackbool::trackkaiguan = 0;
 }

@@ -28,13 +28,16 @@ TEST(TurretIndicators, ImagesTurnAgainstTheTurretAndTheHull) {
     hull_shown.tankrotation = &hull_image;
 
     engine.tick(1.0f / 120);
-    EXPECT_NEAR(turret_image.transform().local_euler_angles().z, 360 - 40, 1e-3f) << "turret yaw relative to the hull";
-    EXPECT_NEAR(hull_image.transform().local_euler_angles().z, 360 - 70, 1e-3f) << "hull heading in the world";
+    EXPECT_NEAR(turret_image.transform().local_euler_angles().z, 360 - 40, 1e-3f)
+        << "turret yaw relative to the hull";
+    EXPECT_NEAR(hull_image.transform().local_euler_angles().z, 360 - 70, 1e-3f)
+        << "hull heading in the world";
 
     turret_shown.rotationx = nullptr;
     turret.transform().set_local_euler_angles({0, 10, 0});
     engine.tick(1.0f / 120);
-    EXPECT_NEAR(turret_image.transform().local_euler_angles().z, 360 - 40, 1e-3f) << "without a tank the image stays";
+    EXPECT_NEAR(turret_image.transform().local_euler_angles().z, 360 - 40, 1e-3f)
+        << "without a tank the image stays";
 }
 
 } // namespace
