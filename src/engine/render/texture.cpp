@@ -41,7 +41,8 @@ float value_noise(float x, float y, int period, uint32_t seed) {
     auto at = [&](int a, int b) {
         a = ((a % period) + period) % period;
         b = ((b % period) + period) % period;
-        return static_cast<float>(hash(static_cast<uint32_t>(a * 73856093 ^ b * 19349663) ^ seed) & 0xffff) / 65535.0f;
+        const uint32_t h = static_cast<uint32_t>(a) * 73856093u ^ static_cast<uint32_t>(b) * 19349663u; // unsigned: wraps by design
+        return static_cast<float>(hash(h ^ seed) & 0xffff) / 65535.0f;
     };
     const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
     const float top = at(xi, yi) + (at(xi + 1, yi) - at(xi, yi)) * sx;
