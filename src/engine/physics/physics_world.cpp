@@ -1163,20 +1163,22 @@ RaycastHit make_hit(Collider* c, float fraction, const btVector3& normal, const 
 }
 } // namespace
 
+float PhysicsWorld::ray_length(const Vec3& origin, float max_distance) const {
+    if (std::isfinite(max_distance)) return max_distance;
+    // "Unlimited" means as far as anything in the world reaches.
+    btVector3 lo, hi;
+    w_->broadphase.getBroadphaseAabb(lo, hi);
+    const Vec3 c = (internal::zk(lo) + internal::zk(hi)) * 0.5f;
+    const float length = glm::length(internal::zk(hi) - internal::zk(lo)) * 0.5f + glm::length(origin - c) + 1.0f;
+    return std::isfinite(length) ? length : 1e6f;
+}
+
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit* hit, float max_distance,
                            uint32_t layer_mask, QueryTriggers triggers) {
     sync_structure();
     const Vec3 dir = normalized(direction);
     if (dir == Vec3(0) || !(max_distance > 0)) return false;
-    float length = max_distance;
-    if (!std::isfinite(length)) {
-        // "Unlimited" means as far as anything in the world reaches.
-        btVector3 lo, hi;
-        w_->broadphase.getBroadphaseAabb(lo, hi);
-        const Vec3 c = (internal::zk(lo) + internal::zk(hi)) * 0.5f;
-        length = glm::length(internal::zk(hi) - internal::zk(lo)) * 0.5f + glm::length(origin - c) + 1.0f;
-        if (!std::isfinite(length)) length = 1e6f;
-    }
+    const float length = ray_length(origin, max_distance);
     RayCallback cb;
     cb.mask = layer_mask;
     cb.triggers = use_triggers(triggers);
@@ -1192,14 +1194,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(const Vec3& origin, const Vec3
     std::vector<RaycastHit> out;
     const Vec3 dir = normalized(direction);
     if (dir == Vec3(0) || !(max_distance > 0)) return out;
-    float length = max_distance;
-    if (!std::isfinite(length)) {
-        btVector3 lo, hi;
-        w_->broadphase.getBroadphaseAabb(lo, hi);
-        const Vec3 c = (internal::zk(lo) + internal::zk(hi)) * 0.5f;
-        length = glm::length(internal::zk(hi) - internal::zk(lo)) * 0.5f + glm::length(origin - c) + 1.0f;
-        if (!std::isfinite(length)) length = 1e6f;
-    }
+    const float length = ray_length(origin, max_distance);
     RayCallback cb;
     cb.all = true;
     cb.mask = layer_mask;

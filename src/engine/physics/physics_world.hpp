@@ -111,6 +111,8 @@ public:
     Engine& engine() { return engine_; }
 
 private:
+    /// A ray's length: `max_distance`, or for an unlimited ray as far as the world reaches.
+    float ray_length(const Vec3& origin, float max_distance) const;
     friend struct internal::WorldState;
     void sync_structure();
     void associate(Collider& c);

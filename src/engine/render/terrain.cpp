@@ -1,5 +1,7 @@
 #include "engine/render/terrain.hpp"
 
+#include "engine/math/hash.hpp"
+
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
 
@@ -37,14 +39,7 @@ Terrain* Terrain::active_terrain() {
 }
 
 namespace {
-uint32_t mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t mix(uint32_t x) { return mix_bits(x); }
 float unit(uint32_t h) { return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff); }
 } // namespace
 

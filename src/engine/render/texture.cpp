@@ -1,5 +1,7 @@
 #include "engine/render/texture.hpp"
 
+#include "engine/math/hash.hpp"
+
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 
@@ -25,14 +27,7 @@ std::optional<std::filesystem::path>& root_override() {
     return r;
 }
 
-uint32_t hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352d;
-    x ^= x >> 15;
-    x *= 0x846ca68b;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t hash(uint32_t x) { return mix_bits(x); }
 
 /// Smooth value noise in 0..1, tiling every `period` cells.
 float value_noise(float x, float y, int period, uint32_t seed) {
