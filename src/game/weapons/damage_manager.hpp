@@ -5,6 +5,8 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 
+class ObjectPool;
+
 class DamageManager : public zk::Component {
 public:
     /// Death effect template spawned by Dead().
@@ -13,12 +15,16 @@ public:
     int HP = 100;
     /// The starting hit points, copied from HP at start.
     int curHP = 0;
+    /// The pool record on the same object, taken at wake-up; present only when pooled.
+    zk::Ref<ObjectPool> objPool;
 
+    void awake() override;
     void start() override;
 
     /// The keeper's own damage entry: ignored once HP is below 0; at 0 or less, Dead().
     virtual void ApplyDamage(int damage);
-    /// Spawns the effect, removes the object at the end of the frame and sends "OnDead".
+    /// Spawns the effect, returns the object to its pool (or removes it at the end of the
+    /// frame) and sends "OnDead".
     void Dead();
     int GetCurHP() const { return curHP; }
 };

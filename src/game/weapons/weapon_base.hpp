@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+class ObjectPool;
+
 class WeaponBase : public zk::Component {
   public:
     /// The scene object that fired (the shooting tank).
     zk::Ref<zk::GameObject> Owner;
     /// Lock-on target handed to projectiles.
     zk::Ref<zk::GameObject> Target;
+    /// The pool record on the same object, when it is pooled.
+    zk::Ref<ObjectPool> objectPool;
     std::vector<std::string> TargetTag{"Enemy"};
     std::vector<std::string> IgnoreTag;
     bool RigidbodyProjectile = false;
