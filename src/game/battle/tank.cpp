@@ -4,6 +4,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/reflection.hpp"
+#include "game/ai/navigator_instance.hpp"
 #include "game/battle/game_manager.hpp"
 #include "game/battle/tank_controller.hpp"
 #include "game/battle/tank_game.hpp"
@@ -107,11 +108,11 @@ void Tank::Move(const zk::Vec2& moveVector) {
     engine_sound_step();
 }
 
-void Tank::MoveTo(const zk::Transform& navigator) {
+void Tank::MoveTo(const NavigatorInstance& navigator) {
     if (!Upright()) return;
     const float dt = zk::time().delta_time;
     const zk::Vec3 own = transform().euler_angles();
-    const zk::Quat goal = zk::euler(own.x, navigator.euler_angles().y, own.z);
+    const zk::Quat goal = zk::euler(own.x, navigator.transform().euler_angles().y, own.z);
     transform().set_rotation(zk::lerp(transform().rotation(), goal, TurnSpeed * 0.1f * dt));
     positionTemp = transform().position();
     transform().set_position(positionTemp + transform().forward() * TankSpeed * dt);

@@ -17,6 +17,8 @@
 
 #include <string>
 
+class NavigatorInstance;
+
 class Tank : public DamageManager {
   public:
     /// Turret-and-gun laying of the player's tank.
@@ -69,8 +71,8 @@ class Tank : public DamageManager {
     /// Player drive: animates the tracks and sets the engine sound; the hull itself is
     /// moved by the tracks controller.
     void Move(const zk::Vec2& moveVector);
-    /// AI drive: turns toward the navigator's heading and drives forward.
-    void MoveTo(const zk::Transform& navigator);
+    /// AI drive: turns toward the path companion's heading and drives forward.
+    void MoveTo(const NavigatorInstance& navigator);
     /// Player aim: the vector is not used; re-applies the laying component's gun elevation.
     void Aim(const zk::Vec2& aimVector);
     /// AI aim: lays turret and gun on a world point and updates AimingAngle.

@@ -3,6 +3,7 @@
 #include "engine/core/message.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/render/renderer.hpp"
+#include "game/ai/navigator_instance.hpp"
 #include "game/battle/game_manager.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_controller.hpp"
@@ -146,25 +147,27 @@ TEST_F(TankActor, MoveScrollsTheTracksAtTheClampedSumAndLeavesThePitchAt1) {
 }
 
 TEST_F(TankActor, MoveToDrivesForwardTurnsTowardTheNavigatorAndRaisesThePitch) {
-    auto& navigator = engine.create_object("Navigator");
-    navigator.transform().set_rotation(zk::euler(0, 90, 0));
-    tank->MoveTo(navigator.transform());
+    auto& navigator_go = engine.create_object("Navigator");
+    navigator_go.transform().set_rotation(zk::euler(0, 90, 0));
+    auto& navigator = navigator_go.add_component<NavigatorInstance>();
+    navigator.Owner = hull;
+    tank->MoveTo(navigator);
     EXPECT_NEAR(zk::length(hull->transform().position()), 5.0f / 120, 1e-5f);
     EXPECT_FLOAT_EQ(sound->pitch, 2) << "clamp(100 x 0.042, 1, 2)";
     const float turned = hull->transform().euler_angles().y;
     EXPECT_GT(turned, 0.1f);
     EXPECT_LT(turned, 2.0f) << "a lerp step of TurnSpeed x 0.1 x frame time, not a snap";
     for (int i = 0; i < 2000; ++i)
-        tank->MoveTo(navigator.transform());
+        tank->MoveTo(navigator);
     EXPECT_NEAR(hull->transform().euler_angles().y, 90, 0.5f);
 }
 
 TEST_F(TankActor, TiltedTanksIgnoreTheDriveCalls) {
-    auto& navigator = engine.create_object("Navigator");
+    auto& navigator = engine.create_object("Navigator").add_component<NavigatorInstance>();
     hull->transform().set_rotation(zk::euler(0, 0, 120));
     const zk::Vec2 before = track_offset();
     tank->Move({1, 0});
-    tank->MoveTo(navigator.transform());
+    tank->MoveTo(navigator);
     EXPECT_EQ(hull->transform().position(), zk::Vec3(0));
     EXPECT_EQ(track_offset(), before);
 }
