@@ -3,10 +3,15 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/battle/tank_controller.hpp"
 #include "game/cameras/tank_camera_effect.hpp"
+#include "game/weapons/damage_carriers.hpp"
+#include "game/weapons/object_pool.hpp"
+
+#include <glm/geometric.hpp>
 
 #include <sstream>
 
@@ -23,6 +28,7 @@ ZK_REFLECT(WeaponLauncher, WeaponBase) {
     t.field("ReloadTime", &WeaponLauncher::ReloadTime).field("Shell", &WeaponLauncher::Shell);
     t.field("ShellLifeTime", &WeaponLauncher::ShellLifeTime)
         .field("ShellOutForce", &WeaponLauncher::ShellOutForce);
+    t.field("ShellOuter", &WeaponLauncher::ShellOuter);
     t.field("Muzzle", &WeaponLauncher::Muzzle)
         .field("MuzzleLifeTime", &WeaponLauncher::MuzzleLifeTime);
     t.field("SoundGun", &WeaponLauncher::SoundGun)
@@ -137,6 +143,65 @@ void WeaponLauncher::Shoot() {
     Ammo -= 1;
     shoot = true;
     CameraEffects::Shake(ShakeForce, transform().position());
+
+    // The muzzle point: the launcher, or its spawn nodes in turn.
+    zk::Transform* muzzle = &transform();
+    zk::Transform* flashParent = &transform();
+    if (!MissileOuter.empty()) {
+        if (currentOuter < 0 || currentOuter >= static_cast<int>(MissileOuter.size())) currentOuter = 0;
+        if (zk::GameObject* node = MissileOuter[static_cast<size_t>(currentOuter)].get())
+            muzzle = &node->transform();
+        currentOuter = (currentOuter + 1) % static_cast<int>(MissileOuter.size());
+        if (zk::GameObject* next = MissileOuter[static_cast<size_t>(currentOuter)].get())
+            flashParent = &next->transform();
+    }
+    const zk::Vec3 from = muzzle->position();
+    if (zk::GameObject* flash = Muzzle.get())
+        if (zk::GameObject* made = WeaponSystem::Spawn(flash, from, muzzle->rotation(), MuzzleLifeTime))
+            made->transform().set_parent(flashParent);
+
+    if (zk::GameObject* missile = Missile.get()) {
+        zk::GameObject* owner = Owner.get();
+        zk::Rigidbody* ownerBody = owner ? owner->get_component<zk::Rigidbody>() : nullptr;
+        for (int i = 0; i < NumBullet; ++i) {
+            zk::Vec3 dir = transform().forward();
+            for (int axis = 0; axis < 3; ++axis) dir[axis] += zk::rng().range(-Spread, Spread) / 100;
+            if (glm::length(dir) < 1e-6f) dir = transform().forward();
+            dir = glm::normalize(dir);
+            zk::GameObject* shot = WeaponSystem::Spawn(missile, from, zk::look_rotation(dir, transform().up()));
+            if (!shot) continue;
+            if (auto* carrier = shot->get_component<DamageBase>()) {
+                carrier->Owner = Owner;
+                carrier->TargetTag = TargetTag;
+                carrier->IgnoreTag = IgnoreTag;
+                carrier->IgnoreSelf(game_object());
+            }
+            if (auto* mover = shot->get_component<WeaponBase>()) {
+                mover->Owner = Owner;
+                mover->TargetTag = TargetTag;
+                mover->IgnoreTag = IgnoreTag;
+                mover->Target = target;
+            }
+            if (RigidbodyProjectile)
+                if (auto* body = shot->get_component<zk::Rigidbody>()) {
+                    if (ownerBody) body->set_velocity(ownerBody->velocity);
+                    body->add_force(dir * ForceShoot);
+                }
+        }
+    }
+
+    if (zk::GameObject* casing = Shell.get()) {
+        zk::Transform* node = &transform();
+        if (!ShellOuter.empty()) {
+            const size_t at = static_cast<size_t>(currentOuter) % ShellOuter.size();
+            if (zk::GameObject* n = ShellOuter[at].get()) node = &n->transform();
+        }
+        const zk::Quat spin = zk::euler(zk::rng().range(0.0f, 360.0f), zk::rng().range(0.0f, 360.0f),
+                                        zk::rng().range(0.0f, 360.0f));
+        if (zk::GameObject* made = WeaponSystem::Spawn(casing, node->position(), spin, ShellLifeTime))
+            if (auto* body = made->get_component<zk::Rigidbody>())
+                body->add_force(node->forward() * static_cast<float>(ShellOutForce));
+    }
     if (!SoundGun.empty() && audioSource)
         audioSource->play_one_shot(
             SoundGun[static_cast<size_t>(zk::rng().range(0, static_cast<int>(SoundGun.size())))]);

@@ -1,7 +1,8 @@
 #pragma once
 // A gun on a muzzle node: the fire interval, the magazine with its reload, the reserve
-// of shells (`danyaoshu`) and the shot flag the recoil animation reads. It spawns no
-// projectile yet: the shells and their impacts come with the weapon system's shots.
+// of shells (`danyaoshu`) and the shot flag the recoil animation reads. Each shot
+// spawns the projectile template (through the pool when the scene has one) with a
+// scatter of Spread, the muzzle flash and the spent casing.
 
 #include "game/weapons/weapon_base.hpp"
 
@@ -37,6 +38,8 @@ class WeaponLauncher : public WeaponBase {
     float ReloadTime = 1;
     zk::Ref<zk::GameObject> Shell;
     float ShellLifeTime = 4;
+    /// Casing nodes, used in turn with the spawn nodes.
+    std::vector<zk::Ref<zk::GameObject>> ShellOuter;
     int ShellOutForce = 300;
     zk::Ref<zk::GameObject> Muzzle;
     float MuzzleLifeTime = 2;
