@@ -81,6 +81,8 @@ class Battle : public ::testing::Test {
         if (with_count) {
             countdown = &e.create_object("Countdown").add_component<zk::Text>();
             manager->textField = &countdown->game_object();
+            // Kept across the load of "GameOver", so a test can still read what it showed.
+            e.keep_across_loads(countdown->game_object());
         }
         e.tick(kDt);
     }

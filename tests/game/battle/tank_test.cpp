@@ -19,7 +19,12 @@ namespace {
 class DeathCounter : public zk::Component {
   public:
     int deaths = 0;
-    void OnDead() { ++deaths; }
+    /// Also counted here, which outlives the tank's object.
+    int* tally = nullptr;
+    void OnDead() {
+        ++deaths;
+        if (tally) ++*tally;
+    }
 };
 /// Stands for the damage-number popup: all the tank knows of it is its value field.
 class NumberPopup : public zk::Component {
@@ -70,6 +75,7 @@ class TankActor : public ::testing::Test {
         sound = &hull->add_component<zk::AudioSource>();
         sound->play_on_awake = false;
         deaths = &hull->add_component<DeathCounter>();
+        deaths->tally = &deaths_seen;
         tank = &hull->add_component<Tank>();
         tank->Turret = turret;
         tank->MainGun = gun;
@@ -86,6 +92,7 @@ class TankActor : public ::testing::Test {
     WeaponController* controller = nullptr;
     zk::AudioSource* sound = nullptr;
     DeathCounter* deaths = nullptr;
+    int deaths_seen = 0;
 };
 
 TEST_F(TankActor, FindsItsPartsAtWakeUp) {
@@ -101,9 +108,9 @@ TEST_F(TankActor, OnItsRoofItIsDestroyedOnThe34thFrame) {
     for (int frame = 1; frame <= 33; ++frame)
         engine.tick(kDt);
     EXPECT_EQ(tank->HP, 1) << "3 points a frame, no attacker needed";
-    EXPECT_EQ(deaths->deaths, 0);
+    EXPECT_EQ(deaths_seen, 0);
     engine.tick(kDt);
-    EXPECT_EQ(deaths->deaths, 1) << "OnDead on the 34th frame";
+    EXPECT_EQ(deaths_seen, 1) << "OnDead on the 34th frame";
     EXPECT_FALSE(alive);
 }
 
