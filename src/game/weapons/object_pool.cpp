@@ -36,6 +36,8 @@ void ObjectPool::awake() {
 }
 
 void ObjectPool::on_enable() {
+    // A shown copy is in use, also one made without a pool manager.
+    Active = true;
     if (LifeTime > 0) SetDestroy(LifeTime);
 }
 

@@ -20,7 +20,7 @@ class TrailRenderer;
 
 class ObjectPool : public zk::Component {
   public:
-    /// Spawned and in use; false while resting.
+    /// In use (set whenever the copy is shown); false while resting.
     bool Active = false;
     /// The template this copy was made from.
     zk::Ref<zk::GameObject> Prefab;
