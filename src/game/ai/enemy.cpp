@@ -1,0 +1,26 @@
+#include "game/ai/enemy.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/reflection.hpp"
+
+ZK_REFLECT(Enemy, zk::Component) {
+    t.field("Myself", &Enemy::Myself).field("Speed", &Enemy::Speed);
+    t.field("targetPosition", &Enemy::targetPosition).field("timethink", &Enemy::timethink);
+}
+
+void Enemy::update() {
+    if (timethink <= 0) {
+        zk::Random& random = zk::rng();
+        const int x = random.range(-200, 200);
+        const int z = random.range(-200, 200);
+        targetPosition = zk::Vec3(static_cast<float>(x), 0, static_cast<float>(z));
+        timethink = random.range(100, 500);
+    } else {
+        timethink -= 1;
+    }
+    const zk::Vec3 own = transform().position();
+    targetPosition.y = own.y;
+    if (targetPosition != own) transform().look_at(targetPosition);
+    transform().set_position(zk::move_towards(own, targetPosition,
+                                              static_cast<float>(Speed) * zk::time().delta_time));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// A foot enemy that wanders: every 100-499 frames it picks a new world point in the
+// square of +-200 around the origin and walks there in a straight line at Speed.
+
+#include "engine/core/component.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/math/math.hpp"
+
+class Enemy : public zk::Component {
+  public:
+    /// The animated figure.
+    zk::Ref<zk::Transform> Myself;
+    /// World units per second.
+    int Speed = 3;
+    zk::Vec3 targetPosition{0};
+    /// Frames until a new target is drawn.
+    int timethink = 0;
+
+    void update() override;
+};
