@@ -5,7 +5,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "game/weapons/weapon_launcher.hpp"
+#include "game/weapons/simple_gun.hpp"
 
 #include <limits>
 
@@ -25,7 +25,8 @@ void AITank::start() {
     Unit::start();
     enemyLayer = LayerManager::GetEnemyLayer(team);
     nam = get_component<zk::NavMeshAgent>();
-    tw = get_component<WeaponLauncher>();
+    tw = get_component<TankWeapon>();
+    if (TankWeapon* gun = tw.get()) gun->Init(team);
     start_routine(AICore());
 }
 
@@ -76,5 +77,5 @@ void AITank::update() {
         }
     }
     if (d < curAR)
-        if (WeaponLauncher* gun = tw.get()) gun->Shoot();
+        if (TankWeapon* gun = tw.get()) gun->Shoot();
 }

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-class WeaponLauncher;
+class TankWeapon;
 
 class AITank : public Unit {
   public:
@@ -25,7 +25,7 @@ class AITank : public Unit {
     zk::Ref<zk::GameObject> enemy;
     zk::Ref<zk::NavMeshAgent> nam;
     /// The tank's own gun.
-    zk::Ref<WeaponLauncher> tw;
+    zk::Ref<TankWeapon> tw;
     uint32_t enemyLayer = 0;
     float curAR = 0;
     float curSD = 0;

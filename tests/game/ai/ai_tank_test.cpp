@@ -6,7 +6,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "game/ai/ai_tank.hpp"
 #include "game/ai/team.hpp"
-#include "game/weapons/weapon_launcher.hpp"
+#include "game/weapons/simple_gun.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,8 @@ class AITankTest : public ::testing::Test {
         auto& ground = engine.create_object("Ground");
         ground.transform().set_position({0, -0.5f, 0});
         ground.add_component<zk::BoxCollider>().size = {120, 1, 120};
+        shell_shape = &engine.create_object("Shell"); // a bare projectile: counted, never bursts
+        shell_shape->set_active(false);
         make_body();
     }
     void make_body() {
@@ -30,9 +32,9 @@ class AITankTest : public ::testing::Test {
         body->layer = LayerManager::LayerOf(Team::Green);
         body->add_component<zk::BoxCollider>().size = {2, 1.5f, 3};
         body->add_component<zk::Rigidbody>().is_kinematic = true;
-        gun = &body->add_component<WeaponLauncher>();
-        gun->Ammo = gun->AmmoMax = 100000;
-        gun->FireRate = 0;
+        gun = &body->add_component<TankWeapon>();
+        gun->shell = shell_shape;
+        gun->shootCoolDown = 0;
     }
     void TearDown() override { zk::set_console_log(true); }
 
@@ -60,15 +62,22 @@ class AITankTest : public ::testing::Test {
         go.add_component<zk::Rigidbody>().is_kinematic = true;
         return go;
     }
+    int shells() const {
+        int n = 0;
+        for (const auto& o : engine.objects())
+            if (o && o.get() != shell_shape && o->name == "Shell") ++n;
+        return n;
+    }
     int shots_in(int frames) {
-        const int before = gun->Ammo;
+        const int before = shells();
         for (int i = 0; i < frames; ++i) engine.tick(kDt);
-        return before - gun->Ammo;
+        return shells() - before;
     }
 
     zk::Engine engine{zk::EngineConfig{{}, 3, true}};
     zk::GameObject* body = nullptr;
-    WeaponLauncher* gun = nullptr;
+    TankWeapon* gun = nullptr;
+    zk::GameObject* shell_shape = nullptr;
 };
 
 TEST_F(AITankTest, DrivesToItsStoppingDistanceAndFiresOnlyInsideTheAttackRange) {
@@ -80,10 +89,10 @@ TEST_F(AITankTest, DrivesToItsStoppingDistanceAndFiresOnlyInsideTheAttackRange) 
     float nearest = 1e9f;
     for (int i = 0; i < 60 * 20; ++i) {
         const float d = zk::distance(red.transform().position(), body->transform().position());
-        const int before = gun->Ammo;
+        const int before = shells();
         engine.tick(kDt);
         nearest = std::min(nearest, d);
-        if (gun->Ammo < before) {
+        if (shells() > before) {
             ++shots;
             // The tank may close in by one frame of driving during the tick.
             if (!(d < 12.0f + 6 * kDt + 1e-3f)) ++shots_outside;
@@ -91,6 +100,7 @@ TEST_F(AITankTest, DrivesToItsStoppingDistanceAndFiresOnlyInsideTheAttackRange) 
     }
     EXPECT_EQ(ai.enemy.get(), &red);
     EXPECT_EQ(ai.enemyLayer, 0x30000u);
+    EXPECT_EQ(gun->enemyLayer, 0x30000u) << "its gun aims its shells at the same teams";
     EXPECT_GT(shots, 0);
     EXPECT_EQ(shots_outside, 0);
     const float d = zk::distance(red.transform().position(), body->transform().position());

@@ -7,6 +7,7 @@
 #include "game/ai/tank_ai.hpp"
 #include "game/ai/team.hpp"
 #include "game/battle/tank.hpp"
+#include "game/weapons/simple_gun.hpp"
 #include "game/weapons/weapon_launcher.hpp"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,9 @@ TEST(AITankTemplates, RedAndBlueTanksFromContentFindEachOtherAcrossTheirLayers) 
         ASSERT_TRUE(unit->enemy) << tanks[i].name;
         EXPECT_NE(unit->enemy->layer, tanks[i].layer) << tanks[i].name << " targets a hostile team";
         EXPECT_TRUE(unit->nam);
-        EXPECT_TRUE(unit->tw);
+        ASSERT_TRUE(unit->tw);
+        EXPECT_EQ(unit->tw->enemyLayer, unit->enemyLayer);
+        EXPECT_TRUE(unit->tw->shell) << "the simple gun's shell template is found";
     }
     zk::set_console_log(true);
 }
