@@ -185,6 +185,38 @@ TEST_F(TankAITest, FindsTheEnemyDrivesAroundCoverLaysItsGunAndFiresOnlyWhenLaidA
     EXPECT_FALSE(companion_go) << "the companion removes itself once its tank is gone";
 }
 
+TEST_F(TankAITest, AManoeuvreOfLengthZeroIsReplannedOnTheVeryNextFrame) {
+    TankAI& ai = ai_tank({0, 1, 0}, false);
+    auto& red = solid("RedTank", {0, 1, 10}, "Enemy", LayerManager::LayerOf(Team::Red));
+    ai.currentTarget = &red;
+    struct Case {
+        int duration_max;
+        bool replans_each_frame;
+    };
+    for (const Case c : {Case{1, true}, Case{20, false}}) {
+        ai.PatrolDurationMax = c.duration_max;
+        ai.aiMoveState = 0;
+        ai.aiTime = 0;
+        engine.tick(kDt);
+        int changes = 0;
+        for (int i = 0; i < 20; ++i) {
+            const zk::Vec3 goal = ai.positionAround;
+            engine.tick(kDt);
+            if (ai.positionAround != goal) ++changes;
+        }
+        if (c.replans_each_frame) {
+            EXPECT_EQ(changes, 20);
+            EXPECT_EQ(ai.aiMoveState, 0) << "the plan ends in the frame it was made";
+        } else {
+            EXPECT_LE(changes, 1) << "a plan of up to 19 s is kept (unless drawn as 0 s)";
+        }
+        const zk::Vec3 off = ai.positionAround - red.transform().position();
+        EXPECT_LE(std::abs(off.x), ai.FireDistance);
+        EXPECT_LE(std::abs(off.z), ai.FireDistance);
+        EXPECT_FLOAT_EQ(off.y, 0);
+    }
+}
+
 TEST_F(TankAITest, WithoutACompanionItAimsAndFiresButNeverDrives) {
     TankAI& ai = ai_tank({0, 1, 0}, false);
     solid("RedTank", {0, 1, 10}, "Enemy", LayerManager::LayerOf(Team::Red));
