@@ -3,12 +3,12 @@
 // two part colliders each) on a ground slab, at 120 frames a second.
 
 #include "engine/core/engine.hpp"
+#include "engine/core/reflection.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/weapons/damage_carriers.hpp"
 #include "game/weapons/damage_manager.hpp"
 #include "game/weapons/damage_pack.hpp"
-#include "engine/core/reflection.hpp"
 #include "game/weapons/mover_bullet.hpp"
 #include "game/weapons/object_pool.hpp"
 
@@ -49,7 +49,9 @@ zk::GameObject& projectile_template(zk::Engine& engine, bool explosive) {
 
 } // namespace
 
-ZK_REFLECT(PackCounter, zk::Component) { t.message("ApplyDamage", &PackCounter::ApplyDamage); }
+ZK_REFLECT(PackCounter, zk::Component) {
+    t.message("ApplyDamage", &PackCounter::ApplyDamage);
+}
 
 static void BM_Frame200ProjectilesAnd50BlastsPerSecond(benchmark::State& state) {
     zk::set_console_log(false);
@@ -63,7 +65,8 @@ static void BM_Frame200ProjectilesAnd50BlastsPerSecond(benchmark::State& state) 
     std::vector<zk::Vec3> tanks;
     for (int i = 0; i < 20; ++i) {
         auto& tank = engine.create_object("Tank" + std::to_string(i));
-        const zk::Vec3 at{static_cast<float>((i % 5) * 25 - 50), 1.0f, static_cast<float>((i / 5) * 25 - 40)};
+        const zk::Vec3 at{static_cast<float>((i % 5) * 25 - 50), 1.0f,
+                          static_cast<float>((i / 5) * 25 - 40)};
         tank.transform().set_position(at);
         tank.add_component<zk::BoxCollider>().size = {3, 1.2f, 6};
         tank.add_component<zk::Rigidbody>().mass = 20000;
@@ -87,27 +90,30 @@ static void BM_Frame200ProjectilesAnd50BlastsPerSecond(benchmark::State& state) 
     auto step = [&] {
         // Keep 200 shells flying: each leaves 40 m from a tank, aimed at it.
         int flying = 0;
-        for (Damage* d : engine.find_objects_of_type<Damage>()) flying += d->Explosive ? 0 : 1;
+        for (Damage* d : engine.find_objects_of_type<Damage>())
+            flying += d->Explosive ? 0 : 1;
         for (int i = flying; i < 200; ++i) {
             const zk::Vec3 aim = tanks[static_cast<size_t>(zk::rng().range(0, 20))];
             const zk::Vec3 from = aim + zk::Vec3(zk::rng().range(-40.0f, 40.0f), 6, -40);
             WeaponSystem::Spawn(&ap, from, zk::look_rotation(glm::normalize(aim - from)));
         }
         for (blastCarry += 50 * kDt; blastCarry >= 1; blastCarry -= 1, ++blasts) {
-            const zk::Vec3 at = tanks[static_cast<size_t>(zk::rng().range(0, 20))] + zk::Vec3(0, 2, 3);
+            const zk::Vec3 at =
+                tanks[static_cast<size_t>(zk::rng().range(0, 20))] + zk::Vec3(0, 2, 3);
             WeaponSystem::Spawn(&he, at, zk::Quat(1, 0, 0, 0));
         }
         engine.tick(kDt);
         ++frames;
     };
-    for (int i = 0; i < 240; ++i) step(); // reach the steady state
+    for (int i = 0; i < 240; ++i)
+        step(); // reach the steady state
     const long before = PackCounter::received;
     const long framesBefore = frames;
-    for (auto _ : state) step();
-    state.counters["packs_per_frame"] =
-        static_cast<double>(PackCounter::received - before) / static_cast<double>(frames - framesBefore);
+    for (auto _ : state)
+        step();
+    state.counters["packs_per_frame"] = static_cast<double>(PackCounter::received - before) /
+                                        static_cast<double>(frames - framesBefore);
     state.counters["pooled"] = static_cast<double>(WeaponSystem::Pool->usedObject.size());
     state.counters["blasts_per_frame"] = static_cast<double>(blasts) / static_cast<double>(frames);
 }
 BENCHMARK(BM_Frame200ProjectilesAnd50BlastsPerSecond)->Unit(benchmark::kMicrosecond);
-

@@ -20,7 +20,8 @@ ZK_REFLECT(DamageBase, zk::Component) {
 
 ZK_REFLECT(Damage1, DamageBase) {
     t.field("Explosive", &Damage1::Explosive).field("DamageRadius", &Damage1::DamageRadius);
-    t.field("ExplosionRadius", &Damage1::ExplosionRadius).field("ExplosionForce", &Damage1::ExplosionForce);
+    t.field("ExplosionRadius", &Damage1::ExplosionRadius)
+        .field("ExplosionForce", &Damage1::ExplosionForce);
     t.field("HitedActive", &Damage1::HitedActive).field("TimeActive", &Damage1::TimeActive);
     t.field("timetemp", &Damage1::timetemp).field("objPool", &Damage1::objPool);
 }
@@ -31,7 +32,9 @@ ZK_REFLECT(Damage, Damage1) {
 }
 
 namespace {
-float now() { return static_cast<float>(zk::time().time); }
+float now() {
+    return static_cast<float>(zk::time().time);
+}
 } // namespace
 
 bool DamageBase::DoDamageCheck(const zk::GameObject& gob) const {
@@ -45,11 +48,15 @@ void DamageBase::IgnoreSelf(zk::GameObject& owner) {
     for (zk::Collider* c : owner.get_components<zk::Collider>())
         if (c != own) world.ignore_collision(*own, *c);
     if (zk::GameObject* shooter = Owner.get())
-        for (zk::Collider* c : shooter->transform().root()->game_object().get_components_in_children<zk::Collider>(true))
+        for (zk::Collider* c :
+             shooter->transform().root()->game_object().get_components_in_children<zk::Collider>(
+                 true))
             if (c != own) world.ignore_collision(*own, *c);
 }
 
-void Damage1::awake() { objPool = get_component<ObjectPool>(); }
+void Damage1::awake() {
+    objPool = get_component<ObjectPool>();
+}
 
 void Damage1::on_enable() {
     timetemp = now();
@@ -97,13 +104,15 @@ void Damage1::ExplosionDamage() {
     }
     // Hold handles: a receiver may hide or remove objects while the list is walked.
     std::vector<zk::Ref<zk::Collider>> reached;
-    for (zk::Collider* c : world.overlap_sphere(centre, DamageRadius)) reached.emplace_back(c);
+    for (zk::Collider* c : world.overlap_sphere(centre, DamageRadius))
+        reached.emplace_back(c);
     zk::GameObject* owner = Owner.get();
     for (auto& ref : reached) {
         zk::Collider* c = ref.get();
         if (!c) continue;
         zk::GameObject& target = c->game_object();
-        if (&target == &game_object() || !DoDamageCheck(target) || (owner && &target == owner)) continue;
+        if (&target == &game_object() || !DoDamageCheck(target) || (owner && &target == owner))
+            continue;
         blast_sending(Damage);
         zk::send_message(target, "ApplyDamage", DamagePack{Damage, 0, Owner});
     }

@@ -6,14 +6,20 @@
 #include "game/weapons/object_pool.hpp"
 
 ZK_REFLECT(DamageManager, zk::Component) {
-    t.field("Effect", &DamageManager::Effect).field("HP", &DamageManager::HP).field("curHP", &DamageManager::curHP);
+    t.field("Effect", &DamageManager::Effect)
+        .field("HP", &DamageManager::HP)
+        .field("curHP", &DamageManager::curHP);
     t.field("objPool", &DamageManager::objPool);
     t.message("ApplyDamage", &DamageManager::ApplyDamage);
 }
 
-void DamageManager::awake() { objPool = get_component<ObjectPool>(); }
+void DamageManager::awake() {
+    objPool = get_component<ObjectPool>();
+}
 
-void DamageManager::start() { curHP = HP; }
+void DamageManager::start() {
+    curHP = HP;
+}
 
 void DamageManager::ApplyDamage(int damage) {
     // A keeper standing at exactly 0 still takes damage; only overkill is ignored.
@@ -26,7 +32,8 @@ void DamageManager::Dead() {
     zk::Engine& engine = *this->engine();
     if (zk::GameObject* effect = Effect.get()) {
         // Through the pool only when the effect is poolable; otherwise a plain copy.
-        if (ObjectPoolManager* pool = WeaponSystem::Pool.get(); pool && effect->get_component<ObjectPool>())
+        if (ObjectPoolManager* pool = WeaponSystem::Pool.get();
+            pool && effect->get_component<ObjectPool>())
             pool->Instantiate(effect, transform().position(), transform().rotation());
         else
             engine.spawn(*effect, transform().position(), transform().rotation());

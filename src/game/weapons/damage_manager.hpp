@@ -8,7 +8,7 @@
 class ObjectPool;
 
 class DamageManager : public zk::Component {
-public:
+  public:
     /// Death effect template spawned by Dead().
     zk::Ref<zk::GameObject> Effect;
     /// Current hit points; may go below 0 on overkill.

@@ -20,7 +20,9 @@ ZK_REFLECT(juliBoom, zk::Component) {
 
 ZK_REFLECT(destroyobj, zk::Component) {
     t.field("time", &destroyobj::time).field("distance", &destroyobj::distance);
-    t.field("wuti", &destroyobj::wuti).field("obj", &destroyobj::obj).field("Player", &destroyobj::Player);
+    t.field("wuti", &destroyobj::wuti)
+        .field("obj", &destroyobj::obj)
+        .field("Player", &destroyobj::Player);
 }
 
 namespace {
@@ -37,7 +39,9 @@ void hurt_player(const zk::Ref<TankController>& controls, int damage) {
 
 void spawn_effect(zk::Component& at, const zk::Ref<zk::GameObject>& effect) {
     if (zk::GameObject* fx = effect.get())
-        at.engine()->spawn(*fx, at.transform().position(), at.transform().rotation()).set_active(true);
+        at.engine()
+            ->spawn(*fx, at.transform().position(), at.transform().rotation())
+            .set_active(true);
 }
 } // namespace
 
@@ -49,7 +53,9 @@ void objectBoom::start() {
     }
 }
 
-bool objectBoom::in_range() const { return near(Player, target, baozhajuli); }
+bool objectBoom::in_range() const {
+    return near(Player, target, baozhajuli);
+}
 
 void objectBoom::burst(bool hurt) {
     if (gone_) return;
@@ -63,9 +69,13 @@ void objectBoom::update() {
     if (in_range()) burst(true);
 }
 
-void objectBoom::on_collision_enter(const zk::Collision&) { burst(in_range()); }
+void objectBoom::on_collision_enter(const zk::Collision&) {
+    burst(in_range());
+}
 
-void juliBoom::start() { TankController = engine()->find_object_of_type<::TankController>(); }
+void juliBoom::start() {
+    TankController = engine()->find_object_of_type<::TankController>();
+}
 
 void juliBoom::update() {
     if (!near(Player, target, baozhajuli)) return;
@@ -74,5 +84,6 @@ void juliBoom::update() {
 }
 
 void destroyobj::update() {
-    if (zk::GameObject* thing = wuti.get(); thing && near(Player, obj, distance)) engine()->destroy(*thing, time);
+    if (zk::GameObject* thing = wuti.get(); thing && near(Player, obj, distance))
+        engine()->destroy(*thing, time);
 }

@@ -5,18 +5,25 @@
 #include "engine/physics/physics_types.hpp"
 #include "engine/render/quality.hpp"
 
-ZK_REFLECT(danhen, zk::Component) { t.field("danhenji", &danhen::danhenji); }
-ZK_REFLECT(danhenLifeTime, zk::Component) { t.field("Lifetime", &danhenLifeTime::Lifetime); }
+ZK_REFLECT(danhen, zk::Component) {
+    t.field("danhenji", &danhen::danhenji);
+}
+ZK_REFLECT(danhenLifeTime, zk::Component) {
+    t.field("Lifetime", &danhenLifeTime::Lifetime);
+}
 ZK_REFLECT(waterxiaoguo, zk::Component) {
     t.field("shuihua", &waterxiaoguo::shuihua).field("xiaoshuihua", &waterxiaoguo::xiaoshuihua);
 }
 ZK_REFLECT(Xiaoshi, zk::Component) {
-    t.field("explosionTimeUp", &Xiaoshi::explosionTimeUp).field("exlosionEffect", &Xiaoshi::exlosionEffect);
+    t.field("explosionTimeUp", &Xiaoshi::explosionTimeUp)
+        .field("exlosionEffect", &Xiaoshi::exlosionEffect);
 }
 
 namespace {
 /// The object that touched us: the one carrying its body, else the collider's own.
-zk::GameObject* toucher(const zk::Collision& c) { return c.body_object ? c.body_object : c.game_object; }
+zk::GameObject* toucher(const zk::Collision& c) {
+    return c.body_object ? c.body_object : c.game_object;
+}
 } // namespace
 
 void danhen::on_collision_enter(const zk::Collision& collision) {
@@ -30,7 +37,9 @@ void danhen::on_collision_enter(const zk::Collision& collision) {
     engine()->spawn(*mark, at, zk::look_rotation(first.normal)).set_active(true);
 }
 
-void danhenLifeTime::start() { engine()->destroy(game_object(), Lifetime); }
+void danhenLifeTime::start() {
+    engine()->destroy(game_object(), Lifetime);
+}
 
 void waterxiaoguo::on_collision_enter(const zk::Collision& collision) {
     if (collision.contacts.empty()) return;
@@ -52,7 +61,8 @@ void Xiaoshi::on_collision_enter(const zk::Collision&) {
     gone_ = true;
     zk::Engine& engine = *this->engine();
     if (zk::GameObject* effect = exlosionEffect.get()) {
-        zk::GameObject& boom = engine.spawn(*effect, transform().position(), transform().rotation());
+        zk::GameObject& boom =
+            engine.spawn(*effect, transform().position(), transform().rotation());
         boom.set_active(true);
         engine.destroy(boom, explosionTimeUp);
     }

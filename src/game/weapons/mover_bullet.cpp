@@ -23,7 +23,9 @@ void MoverBullet::on_enable() {
     if (started() && objectPool) schedule_end();
 }
 
-void MoverBullet::start() { schedule_end(); }
+void MoverBullet::start() {
+    schedule_end();
+}
 
 void MoverBullet::schedule_end() {
     if (ObjectPool* rec = objectPool.get()) {

@@ -14,7 +14,9 @@ ZK_REFLECT(ObjectPool, zk::Component) {
     t.field("trailRenderer", &ObjectPool::trailRenderer).field("trailTemp", &ObjectPool::trailTemp);
 }
 
-ZK_REFLECT(ObjectPoolManager, zk::Component) { t.field("usedObject", &ObjectPoolManager::usedObject); }
+ZK_REFLECT(ObjectPoolManager, zk::Component) {
+    t.field("usedObject", &ObjectPoolManager::usedObject);
+}
 
 ZK_REFLECT(WeaponSystemManager, zk::Component) {}
 
@@ -22,7 +24,9 @@ zk::Ref<ObjectPoolManager> WeaponSystem::Pool;
 ZK_STATIC("WeaponSystem.Pool", &WeaponSystem::Pool);
 
 namespace {
-double now() { return zk::time().time; }
+double now() {
+    return zk::time().time;
+}
 } // namespace
 
 void ObjectPool::awake() {
@@ -84,7 +88,9 @@ void ObjectPool::OnSpawn(const zk::Vec3& position, const zk::Vec3& scale, const 
         game_object().set_active(true);
 }
 
-void ObjectPool::SetDestroy(float time) { returnAt_ = now() + time; }
+void ObjectPool::SetDestroy(float time) {
+    returnAt_ = now() + time;
+}
 
 void ObjectPool::Destroying() {
     returnAt_ = -1;
@@ -138,8 +144,8 @@ zk::GameObject* ObjectPoolManager::Instantiate(zk::GameObject* obj, const zk::Ve
     return &made;
 }
 
-zk::GameObject* WeaponSystem::Spawn(zk::GameObject* obj, const zk::Vec3& position, const zk::Quat& rotation,
-                                    float lifeTime) {
+zk::GameObject* WeaponSystem::Spawn(zk::GameObject* obj, const zk::Vec3& position,
+                                    const zk::Quat& rotation, float lifeTime) {
     if (!obj) return nullptr;
     zk::Engine& engine = zk::Engine::current();
     zk::GameObject* made = nullptr;
@@ -178,5 +184,6 @@ void WeaponSystemManager::awake() {
 }
 
 void WeaponSystemManager::start() {
-    if (!WeaponSystem::Pool) WeaponSystem::Pool = engine()->find_object_of_type<ObjectPoolManager>();
+    if (!WeaponSystem::Pool)
+        WeaponSystem::Pool = engine()->find_object_of_type<ObjectPoolManager>();
 }

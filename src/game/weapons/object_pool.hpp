@@ -61,9 +61,10 @@ class ObjectPoolManager : public zk::Component {
 
     /// The first resting copy of `obj`, put to use, or a new copy (added to the pool
     /// when it has a record). `lifeTime` -1 keeps the record's own.
-    zk::GameObject* Instantiate(zk::GameObject* obj, const zk::Vec3& position, const zk::Quat& rotation,
-                                float lifeTime);
-    zk::GameObject* Instantiate(zk::GameObject* obj, const zk::Vec3& position, const zk::Quat& rotation) {
+    zk::GameObject* Instantiate(zk::GameObject* obj, const zk::Vec3& position,
+                                const zk::Quat& rotation, float lifeTime);
+    zk::GameObject* Instantiate(zk::GameObject* obj, const zk::Vec3& position,
+                                const zk::Quat& rotation) {
         return Instantiate(obj, position, rotation, -1);
     }
 };
@@ -74,8 +75,8 @@ struct WeaponSystem {
 
     /// Spawns `obj` through the pool when there is one; a copy without a pool record
     /// (or any copy without a pool) is destroyed after `lifeTime` when it is above 0.
-    static zk::GameObject* Spawn(zk::GameObject* obj, const zk::Vec3& position, const zk::Quat& rotation,
-                                 float lifeTime = -1);
+    static zk::GameObject* Spawn(zk::GameObject* obj, const zk::Vec3& position,
+                                 const zk::Quat& rotation, float lifeTime = -1);
     /// Returns `go` to its pool after `delay` when it has a record and the scene a pool
     /// manager, else destroys it then.
     static void Release(zk::GameObject& go, float delay = 0);

@@ -18,7 +18,8 @@ ZK_REFLECT(RayShoot, DamageBase) {
 }
 
 ZK_REFLECT(ChainDamage, DamageBase) {
-    t.field("ChainObject", &ChainDamage::ChainObject).field("NumberChain", &ChainDamage::NumberChain);
+    t.field("ChainObject", &ChainDamage::ChainObject)
+        .field("NumberChain", &ChainDamage::NumberChain);
     t.field("Distance", &ChainDamage::Distance).field("Direction", &ChainDamage::Direction);
     t.field("actived", &ChainDamage::actived);
 }
@@ -45,7 +46,8 @@ void RayShoot::ShootRay() {
     // The ray skips the carrier and the shooter's own tank, as its contacts do.
     const zk::Transform* shooter = owner ? owner->transform().root() : nullptr;
     const zk::RaycastHit* hit = nullptr;
-    auto hits = engine()->subsystem<zk::PhysicsWorld>().raycast_all(from, dir, static_cast<float>(Range));
+    auto hits =
+        engine()->subsystem<zk::PhysicsWorld>().raycast_all(from, dir, static_cast<float>(Range));
     for (const auto& h : hits) {
         const zk::Transform* root = h.collider->game_object().transform().root();
         if (&h.collider->game_object() == &game_object() || (shooter && root == shooter)) continue;
@@ -54,7 +56,8 @@ void RayShoot::ShootRay() {
     }
     AimPoint = hit ? hit->point : from + dir * static_cast<float>(Range);
     zk::GameObject* boom = nullptr;
-    if (zk::GameObject* tmpl = Explosion.get()) boom = WeaponSystem::Spawn(tmpl, AimPoint, transform().rotation());
+    if (zk::GameObject* tmpl = Explosion.get())
+        boom = WeaponSystem::Spawn(tmpl, AimPoint, transform().rotation());
     if (hit) zk::send_message(hit->collider->game_object(), "ApplyDamage", DamageBase::Damage);
     if (boom) {
         boom->transform().set_rotation(zk::look_rotation(dir));
@@ -88,11 +91,13 @@ void ChainDamage::chainDamage() {
             const float d = glm::length(to);
             if (!(d < least)) continue;
             least = d;
-            if (d <= 0 || glm::dot(forward, to / d) < Direction || made > NumberChain || !link) continue;
+            if (d <= 0 || glm::dot(forward, to / d) < Direction || made > NumberChain || !link)
+                continue;
             zk::GameObject* next = WeaponSystem::Spawn(link, at, zk::look_rotation(to / d));
             ++made;
             if (next)
-                if (auto* carrier = next->get_component<DamageBase>()) carrier->TargetTag = TargetTag;
+                if (auto* carrier = next->get_component<DamageBase>())
+                    carrier->TargetTag = TargetTag;
         }
     }
 }

@@ -3,8 +3,8 @@
 // axis, sends a bare int "ApplyDamage" to what it hits and draws its trail to the end
 // point; ChainDamage throws a new link toward each ever nearer tagged object in front.
 
-#include "game/weapons/damage_carriers.hpp"
 #include "engine/math/math.hpp"
+#include "game/weapons/damage_carriers.hpp"
 
 namespace zk {
 class LineRenderer;

@@ -9,14 +9,17 @@
 
 ZK_REFLECT(TankWeapon, zk::Component) {
     t.field("shell", &TankWeapon::shell).field("shootPower", &TankWeapon::shootPower);
-    t.field("shootPoint", &TankWeapon::shootPoint).field("shootCoolDown", &TankWeapon::shootCoolDown);
+    t.field("shootPoint", &TankWeapon::shootPoint)
+        .field("shootCoolDown", &TankWeapon::shootCoolDown);
     t.field("hostTeam", &TankWeapon::hostTeam).field("audioSource", &TankWeapon::audioSource);
-    t.field("enemyLayer", &TankWeapon::enemyLayer).field("isWeaponReady", &TankWeapon::isWeaponReady);
+    t.field("enemyLayer", &TankWeapon::enemyLayer)
+        .field("isWeaponReady", &TankWeapon::isWeaponReady);
 }
 
 ZK_REFLECT(shell, zk::Component) {
     t.field("damage", &shell::damage).field("explosionForce", &shell::explosionForce);
-    t.field("exlosionRadius", &shell::exlosionRadius).field("exlosionEffect", &shell::exlosionEffect);
+    t.field("exlosionRadius", &shell::exlosionRadius)
+        .field("exlosionEffect", &shell::exlosionEffect);
     t.field("explosionTimeUp", &shell::explosionTimeUp).field("lm", &shell::lm);
 }
 
@@ -25,9 +28,13 @@ ZK_REFLECT(TankShoot, Unit) {
     t.field("tw", &TankShoot::tw).field("timer", &TankShoot::timer);
 }
 
-void TankWeapon::start() { audioSource = get_component<zk::AudioSource>(); }
+void TankWeapon::start() {
+    audioSource = get_component<zk::AudioSource>();
+}
 
-void TankWeapon::Init(Team team) { enemyLayer = LayerManager::GetEnemyLayer(team); }
+void TankWeapon::Init(Team team) {
+    enemyLayer = LayerManager::GetEnemyLayer(team);
+}
 
 void TankWeapon::Shoot() {
     if (!isWeaponReady) return;
@@ -36,7 +43,8 @@ void TankWeapon::Shoot() {
         zk::GameObject& copy = engine()->spawn(*tmpl, from.position(), from.rotation());
         copy.set_active(true);
         if (auto* s = copy.get_component<::shell>()) s->lm = enemyLayer;
-        if (auto* body = copy.get_component<zk::Rigidbody>()) body->set_velocity(from.forward() * shootPower);
+        if (auto* body = copy.get_component<zk::Rigidbody>())
+            body->set_velocity(from.forward() * shootPower);
     }
     if (auto* source = audioSource.get()) source->play();
     isWeaponReady = false;
@@ -59,7 +67,8 @@ void shell::on_collision_enter(const zk::Collision&) {
         engine.destroy(boom, explosionTimeUp);
     }
     std::vector<zk::Ref<zk::Collider>> found;
-    for (zk::Collider* c : engine.subsystem<zk::PhysicsWorld>().overlap_sphere(centre, exlosionRadius, lm))
+    for (zk::Collider* c :
+         engine.subsystem<zk::PhysicsWorld>().overlap_sphere(centre, exlosionRadius, lm))
         found.emplace_back(c);
     for (auto& ref : found) {
         zk::Collider* c = ref.get();

@@ -148,7 +148,8 @@ void WeaponLauncher::Shoot() {
     zk::Transform* muzzle = &transform();
     zk::Transform* flashParent = &transform();
     if (!MissileOuter.empty()) {
-        if (currentOuter < 0 || currentOuter >= static_cast<int>(MissileOuter.size())) currentOuter = 0;
+        if (currentOuter < 0 || currentOuter >= static_cast<int>(MissileOuter.size()))
+            currentOuter = 0;
         if (zk::GameObject* node = MissileOuter[static_cast<size_t>(currentOuter)].get())
             muzzle = &node->transform();
         currentOuter = (currentOuter + 1) % static_cast<int>(MissileOuter.size());
@@ -157,7 +158,8 @@ void WeaponLauncher::Shoot() {
     }
     const zk::Vec3 from = muzzle->position();
     if (zk::GameObject* flash = Muzzle.get())
-        if (zk::GameObject* made = WeaponSystem::Spawn(flash, from, muzzle->rotation(), MuzzleLifeTime))
+        if (zk::GameObject* made =
+                WeaponSystem::Spawn(flash, from, muzzle->rotation(), MuzzleLifeTime))
             made->transform().set_parent(flashParent);
 
     if (zk::GameObject* missile = Missile.get()) {
@@ -165,10 +167,12 @@ void WeaponLauncher::Shoot() {
         zk::Rigidbody* ownerBody = owner ? owner->get_component<zk::Rigidbody>() : nullptr;
         for (int i = 0; i < NumBullet; ++i) {
             zk::Vec3 dir = transform().forward();
-            for (int axis = 0; axis < 3; ++axis) dir[axis] += zk::rng().range(-Spread, Spread) / 100;
+            for (int axis = 0; axis < 3; ++axis)
+                dir[axis] += zk::rng().range(-Spread, Spread) / 100;
             if (glm::length(dir) < 1e-6f) dir = transform().forward();
             dir = glm::normalize(dir);
-            zk::GameObject* shot = WeaponSystem::Spawn(missile, from, zk::look_rotation(dir, transform().up()));
+            zk::GameObject* shot =
+                WeaponSystem::Spawn(missile, from, zk::look_rotation(dir, transform().up()));
             if (!shot) continue;
             if (auto* carrier = shot->get_component<DamageBase>()) {
                 carrier->Owner = Owner;
@@ -196,9 +200,11 @@ void WeaponLauncher::Shoot() {
             const size_t at = static_cast<size_t>(currentOuter) % ShellOuter.size();
             if (zk::GameObject* n = ShellOuter[at].get()) node = &n->transform();
         }
-        const zk::Quat spin = zk::euler(zk::rng().range(0.0f, 360.0f), zk::rng().range(0.0f, 360.0f),
-                                        zk::rng().range(0.0f, 360.0f));
-        if (zk::GameObject* made = WeaponSystem::Spawn(casing, node->position(), spin, ShellLifeTime))
+        const zk::Quat spin =
+            zk::euler(zk::rng().range(0.0f, 360.0f), zk::rng().range(0.0f, 360.0f),
+                      zk::rng().range(0.0f, 360.0f));
+        if (zk::GameObject* made =
+                WeaponSystem::Spawn(casing, node->position(), spin, ShellLifeTime))
             if (auto* body = made->get_component<zk::Rigidbody>())
                 body->add_force(node->forward() * static_cast<float>(ShellOutForce));
     }

@@ -22,7 +22,9 @@ class PackLog : public zk::Component {
 
 } // namespace
 
-ZK_REFLECT(PackLog, zk::Component) { t.message("ApplyDamage", &PackLog::ApplyDamage); }
+ZK_REFLECT(PackLog, zk::Component) {
+    t.message("ApplyDamage", &PackLog::ApplyDamage);
+}
 
 namespace {
 
@@ -38,7 +40,8 @@ class Carriers : public ::testing::Test {
         for (float t = 0; t < seconds - 1e-4f; t += kDt)
             engine.tick(kDt);
     }
-    zk::GameObject& part(const std::string& name, zk::GameObject* parent, zk::Vec3 local, zk::Vec3 size) {
+    zk::GameObject& part(const std::string& name, zk::GameObject* parent, zk::Vec3 local,
+                         zk::Vec3 size) {
         auto& go = engine.create_object(name);
         if (parent) go.transform().set_parent(&parent->transform(), false);
         go.transform().set_local_position(local);
@@ -57,7 +60,9 @@ class Carriers : public ::testing::Test {
         part(name + "Right", &root, {1, 1, 0}, {1, 1, 1});
         return root;
     }
-    static const std::vector<DamagePack>& log(zk::GameObject& go) { return go.get_component<PackLog>()->packs; }
+    static const std::vector<DamagePack>& log(zk::GameObject& go) {
+        return go.get_component<PackLog>()->packs;
+    }
     /// A weightless ball with a carrier, flying along +z at 40 m/s.
     template <class C> C& projectile(zk::Vec3 at) {
         auto& go = engine.create_object("Shell");
@@ -130,15 +135,16 @@ TEST_F(Carriers, ABlastReachesEachColliderOnceAndNeverTheShooter) {
     blast.HitedActive = false; // time fuse: goes off at once
     run(0.05f);
 
-    for (const char* name : {"Target", "Target/TargetLeft", "Target/TargetRight", "Shooter/ShooterLeft",
-                             "Shooter/ShooterRight"}) {
+    for (const char* name : {"Target", "Target/TargetLeft", "Target/TargetRight",
+                             "Shooter/ShooterLeft", "Shooter/ShooterRight"}) {
         SCOPED_TRACE(name);
         ASSERT_EQ(log(*engine.find(name)).size(), 1u);
         EXPECT_EQ(log(*engine.find(name))[0].Damage, 40);
     }
     EXPECT_TRUE(log(shooter).empty()) << "the shooter's own object is spared, its parts are not";
     EXPECT_TRUE(log(friendly).empty()) << "ignored tags are spared";
-    EXPECT_GT(target.get_component<zk::Rigidbody>()->velocity.z, 0.1f) << "pushed away from the blast";
+    EXPECT_GT(target.get_component<zk::Rigidbody>()->velocity.z, 0.1f)
+        << "pushed away from the blast";
     EXPECT_LT(shooter.get_component<zk::Rigidbody>()->velocity.z, -0.1f);
 }
 
@@ -153,7 +159,8 @@ TEST_F(Carriers, APooledShellGoesBackToItsPoolOnImpact) {
     proto.minDamge = proto.maxDamge = 7;
     proto.game_object().set_active(false);
 
-    zk::GameObject* shot = WeaponSystem::Spawn(&proto.game_object(), {-1, 1, 0}, zk::Quat(1, 0, 0, 0));
+    zk::GameObject* shot =
+        WeaponSystem::Spawn(&proto.game_object(), {-1, 1, 0}, zk::Quat(1, 0, 0, 0));
     run(0.5f);
     ASSERT_EQ(log(target).size(), 1u);
     EXPECT_EQ(log(target)[0].Damage, 7);

@@ -44,10 +44,12 @@ TEST_F(Hazards, ADamageZoneHurtsEveryFrameTheTankStaysInRange) {
     z.baozhajuli = 5;
     z.Effect = fx;
     place({0, 0, 8});
-    for (int i = 0; i < 3; ++i) engine.tick(kDt);
+    for (int i = 0; i < 3; ++i)
+        engine.tick(kDt);
     EXPECT_EQ(tank->HP, 1000);
     place({0, 0, 5}); // exactly at the trigger distance counts
-    for (int i = 0; i < 3; ++i) engine.tick(kDt);
+    for (int i = 0; i < 3; ++i)
+        engine.tick(kDt);
     EXPECT_EQ(tank->HP, 700);
     EXPECT_EQ(effects(), 3);
     EXPECT_TRUE(tank->game_object().active_self()) << "hazards never start the tank's death";
@@ -83,12 +85,15 @@ TEST_F(Hazards, ARemovalTriggerRemovesItsObjectAfterTheDelay) {
     d.distance = 4;
     d.time = 0.2f;
     zk::Ref<zk::GameObject> r = &rock;
-    for (int i = 0; i < 5; ++i) engine.tick(kDt);
+    for (int i = 0; i < 5; ++i)
+        engine.tick(kDt);
     EXPECT_TRUE(r);
     place({0, 0, 7});
-    for (int i = 0; i < 15; ++i) engine.tick(kDt);
+    for (int i = 0; i < 15; ++i)
+        engine.tick(kDt);
     EXPECT_TRUE(r);
-    for (int i = 0; i < 10; ++i) engine.tick(kDt);
+    for (int i = 0; i < 10; ++i)
+        engine.tick(kDt);
     EXPECT_FALSE(r);
 }
 

@@ -63,7 +63,8 @@ TEST_F(Impacts, ShellsLeaveMarksThatFadeExceptAtTheLowestQuality) {
     for (auto& go : engine.objects())
         if (go->name == "Mark" && go->active_self()) {
             EXPECT_NEAR(go->transform().position().x, -5, 0.2f);
-            EXPECT_NEAR(go->transform().position().y, 0.2f, 0.15f) << "raised above the contact point";
+            EXPECT_NEAR(go->transform().position().y, 0.2f, 0.15f)
+                << "raised above the contact point";
         }
     run(0.6f);
     EXPECT_EQ(count("Mark"), 0);

@@ -20,7 +20,9 @@ class IntLog : public zk::Component {
 
 } // namespace
 
-ZK_REFLECT(IntLog, zk::Component) { t.message("ApplyDamage", &IntLog::ApplyDamage); }
+ZK_REFLECT(IntLog, zk::Component) {
+    t.message("ApplyDamage", &IntLog::ApplyDamage);
+}
 
 namespace {
 
@@ -67,9 +69,11 @@ TEST_F(HitScan, TheRayDamagesWhatItHitsPastItsShooterAndDrawsItsTrail) {
     ASSERT_EQ(line.size(), 2u);
     EXPECT_NEAR(line[1].z, 19, 1e-3f);
     EXPECT_NE(engine.find("Fx"), &fx) << "the explosion is spawned at the end point";
-    for (int i = 0; i < 95; ++i) engine.tick(kDt);
+    for (int i = 0; i < 95; ++i)
+        engine.tick(kDt);
     EXPECT_TRUE(carrier);
-    for (int i = 0; i < 10; ++i) engine.tick(kDt);
+    for (int i = 0; i < 10; ++i)
+        engine.tick(kDt);
     EXPECT_FALSE(carrier) << "without a pool it is removed after its lifetime";
 }
 
@@ -94,10 +98,10 @@ TEST_F(HitScan, EachLinkGoesToAnEverNearerTargetInFront) {
             go.tag = "Enemy";
             go.transform().set_position(at);
         };
-        tagged({0, 0, 30}); // in front: a link
-        tagged({0, 0, 40}); // not nearer than 30
+        tagged({0, 0, 30});  // in front: a link
+        tagged({0, 0, 40});  // not nearer than 30
         tagged({0, 0, -10}); // nearer, but behind
-        tagged({3, 0, 4});  // nearer and in front: a link
+        tagged({3, 0, 4});   // nearer and in front: a link
         tagged({0, 0, 150}); // beyond Distance
         auto& link = e.create_object("Link");
         link.set_active(false);
@@ -111,7 +115,9 @@ TEST_F(HitScan, EachLinkGoesToAnEverNearerTargetInFront) {
             if (o->name == "Link" && o.get() != &link) dirs.push_back(o->transform().forward());
         ASSERT_EQ(dirs.size(), c.links);
         EXPECT_NEAR(dirs[0].z, 1, 1e-4f);
-        if (c.links > 1) EXPECT_NEAR(glm::dot(dirs[1], glm::normalize(zk::Vec3(3, 0, 4))), 1, 1e-4f);
+        if (c.links > 1) {
+            EXPECT_NEAR(glm::dot(dirs[1], glm::normalize(zk::Vec3(3, 0, 4))), 1, 1e-4f);
+        }
     }
 }
 

@@ -19,7 +19,9 @@ class TemplateHitLog : public zk::Component {
 
 } // namespace
 
-ZK_REFLECT(TemplateHitLog, zk::Component) { t.message("ApplyDamage", &TemplateHitLog::ApplyDamage); }
+ZK_REFLECT(TemplateHitLog, zk::Component) {
+    t.message("ApplyDamage", &TemplateHitLog::ApplyDamage);
+}
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr float kDt = 1.0f / 100;
 struct ShellCase {
     const char* name;
     const char* effect;
-    int lo, hi;          // the range hits are drawn from (upper bound included here)
+    int lo, hi;            // the range hits are drawn from (upper bound included here)
     bool reachesTheTurret; // area damage also reaches the part on its own object
 };
 
@@ -38,7 +40,8 @@ TEST_P(ShellTemplates, FiredFromALauncherTheShellDamagesAsItsKindSays) {
     const ShellCase& c = GetParam();
     zk::set_console_log(false);
     WeaponSystem::Pool = nullptr;
-    zk::Engine engine(zk::EngineConfig{std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content", 7, true});
+    zk::Engine engine(
+        zk::EngineConfig{std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content", 7, true});
     const zk::GameObject* shell = engine.find_template(c.name);
     ASSERT_NE(shell, nullptr);
 
@@ -60,7 +63,8 @@ TEST_P(ShellTemplates, FiredFromALauncherTheShellDamagesAsItsKindSays) {
     auto& launcher = gun.add_component<WeaponLauncher>();
     launcher.Spread = 0;
     launcher.Missile = const_cast<zk::GameObject*>(shell);
-    for (int i = 0; i < 110; ++i) engine.tick(kDt);
+    for (int i = 0; i < 110; ++i)
+        engine.tick(kDt);
     launcher.Shoot();
     bool boom = false;
     for (int i = 0; i < 60; ++i) {
@@ -83,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ShellTemplates,
 
 TEST(EffectTemplates, EveryWeaponEffectLoads) {
     zk::set_console_log(false);
-    zk::Engine engine(zk::EngineConfig{std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content", 1, true});
+    zk::Engine engine(
+        zk::EngineConfig{std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content", 1, true});
     for (const char* name : {"MuzzleFlash", "Explosion_Small", "Explosion_Large", "ShellCase"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(engine.find_template(name), nullptr);

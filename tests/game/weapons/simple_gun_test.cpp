@@ -60,7 +60,9 @@ TEST_F(SimpleGun, TheBlastDestroysAUnitWhenTheDamageReachesItsHealth) {
         gun.Shoot();
         run(1);
         EXPECT_EQ(!foe, c.destroyed);
-        if (foe) EXPECT_EQ(foe->curHealth, c.left);
+        if (foe) {
+            EXPECT_EQ(foe->curHealth, c.left);
+        }
         ASSERT_TRUE(ally) << "its own team's layer is not in the blast";
         EXPECT_EQ(ally->curHealth, c.health);
         engine.destroy(gunObject);
@@ -81,7 +83,8 @@ TEST_F(SimpleGun, HoldingTheButtonFiresAtTheGunsRateAndEveryAttemptResetsTheTime
     engine.input.set_mouse_button(0, true);
     run(3);
     int shells = 0;
-    for (auto* s : engine.find_objects_of_type<shell>()) shells += s->game_object().active_self() ? 1 : 0;
+    for (auto* s : engine.find_objects_of_type<shell>())
+        shells += s->game_object().active_self() ? 1 : 0;
     // Attempts every 0.12 s; after a shot the gun is ready again for the fifth attempt,
     // so shots lie 0.6 s apart (0.5 s would give six in three seconds).
     EXPECT_EQ(shells, 5);

@@ -21,7 +21,9 @@ class HitLog : public zk::Component {
 
 } // namespace
 
-ZK_REFLECT(HitLog, zk::Component) { t.message("ApplyDamage", &HitLog::ApplyDamage); }
+ZK_REFLECT(HitLog, zk::Component) {
+    t.message("ApplyDamage", &HitLog::ApplyDamage);
+}
 
 namespace {
 
@@ -71,7 +73,9 @@ class Launching : public ::testing::Test {
         run(1.1f); // past the first fire interval
     }
     int flying() const { return static_cast<int>(engine.find_objects_of_type<Damage>().size()); }
-    static const std::vector<DamagePack>& hits(zk::GameObject& go) { return go.get_component<HitLog>()->packs; }
+    static const std::vector<DamagePack>& hits(zk::GameObject& go) {
+        return go.get_component<HitLog>()->packs;
+    }
 
     zk::Engine engine{zk::EngineConfig{}};
     zk::GameObject *shooter = nullptr, *target = nullptr, *missile = nullptr;
