@@ -1,0 +1,47 @@
+// Frame cost of AI-driven tank battles: N TankAI tanks from the red and blue content
+// templates (half each, with their path companions) on open ground with cover, all
+// searching, driving on the navigation mesh, laying guns and firing. Reports the cost
+// per tank so its growth with N can be read off.
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/physics/collider.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+static void BM_FrameOfAITankBattle(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    zk::set_console_log(false);
+    zk::Engine engine{zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 1, true}};
+    auto& ground = engine.create_object("Ground");
+    ground.transform().set_position({0, -0.5f, 0});
+    ground.add_component<zk::BoxCollider>().size = {800, 1, 800};
+    for (int i = 0; i < 24; ++i) { // cover blocks across the middle
+        auto& wall = engine.create_object("Cover");
+        wall.transform().set_position({-276.0f + 24 * i, 2, 0});
+        wall.add_component<zk::BoxCollider>().size = {8, 4, 3};
+    }
+    const int per_row = 20;
+    for (int i = 0; i < n; ++i) {
+        const bool red = i % 2 == 0;
+        zk::GameObject* tank = engine.spawn_template(red ? "AITankRed" : "AITankBlue");
+        if (!tank) {
+            state.SkipWithError("AI tank template missing");
+            return;
+        }
+        const int k = i / 2;
+        const float x = -190.0f + 20.0f * static_cast<float>(k % per_row);
+        const float z = (red ? 1.0f : -1.0f) * (40.0f + 15.0f * static_cast<float>(k / per_row));
+        tank->transform().set_position({x, 1.2f, z});
+    }
+    const float dt = 1.0f / 60;
+    for (int i = 0; i < 120; ++i) engine.tick(dt); // companions made, first plans drawn
+    for (auto _ : state) engine.tick(dt);
+    state.counters["tanks"] = n;
+    state.counters["us_per_tank"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    zk::set_console_log(true);
+}
+BENCHMARK(BM_FrameOfAITankBattle)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
