@@ -89,7 +89,8 @@ TEST(EffectTemplates, EveryWeaponEffectLoads) {
     zk::set_console_log(false);
     zk::Engine engine(
         zk::EngineConfig{std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content", 1, true});
-    for (const char* name : {"MuzzleFlash", "Explosion_Small", "Explosion_Large", "ShellCase"}) {
+    for (const char* name : {"MuzzleFlash", "Explosion_Small", "Explosion_Large", "ShellCase",
+                             "ShellMark", "Splash_Large", "Splash_Small"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(engine.find_template(name), nullptr);
     }
