@@ -7,39 +7,16 @@
 #include "game/weapons/mover_bullet.hpp"
 #include "game/weapons/object_pool.hpp"
 
+#include "weapons_fixture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 namespace {
 
-/// Records every damage pack its object receives.
-class PackLog : public zk::Component {
-  public:
-    std::vector<DamagePack> packs;
-    void ApplyDamage(const DamagePack& p) { packs.push_back(p); }
-};
-
-} // namespace
-
-ZK_REFLECT(PackLog, zk::Component) {
-    t.message("ApplyDamage", &PackLog::ApplyDamage);
-}
-
-namespace {
-
-constexpr float kDt = 1.0f / 100;
-
-class Carriers : public ::testing::Test {
+class Carriers : public WeaponsTest {
   protected:
-    void SetUp() override {
-        zk::set_console_log(false);
-        WeaponSystem::Pool = nullptr;
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += kDt)
-            engine.tick(kDt);
-    }
     zk::GameObject& part(const std::string& name, zk::GameObject* parent, zk::Vec3 local,
                          zk::Vec3 size) {
         auto& go = engine.create_object(name);
@@ -76,7 +53,6 @@ class Carriers : public ::testing::Test {
         mover.Lifetime = 5;
         return go.add_component<C>();
     }
-    zk::Engine engine{zk::EngineConfig{}};
 };
 
 TEST_F(Carriers, AContactHitOnAWeakSpotReachesTheBodyAtTheRootUnscaled) {

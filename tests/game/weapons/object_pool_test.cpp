@@ -5,22 +5,14 @@
 #include "game/weapons/mover_bullet.hpp"
 #include "game/weapons/object_pool.hpp"
 
+#include "weapons_fixture.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr float kDt = 1.0f / 100;
-
-class Pooling : public ::testing::Test {
+class Pooling : public WeaponsTest {
   protected:
-    void SetUp() override {
-        zk::set_console_log(false);
-        WeaponSystem::Pool = nullptr;
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += kDt)
-            engine.tick(kDt);
-    }
     ObjectPoolManager& add_manager() {
         auto& go = engine.create_object("Pool");
         auto& m = go.add_component<ObjectPoolManager>();
@@ -41,7 +33,6 @@ class Pooling : public ::testing::Test {
         go.set_active(false);
         return go;
     }
-    zk::Engine engine{zk::EngineConfig{}};
 };
 
 TEST_F(Pooling, ARestingCopyIsReusedAndThePoolGrowsByOne) {

@@ -8,37 +8,14 @@
 #include "game/weapons/object_pool.hpp"
 #include "game/weapons/weapon_launcher.hpp"
 
+#include "weapons_fixture.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-/// Counts the damage its object receives and who sent it.
-class HitLog : public zk::Component {
-  public:
-    std::vector<DamagePack> packs;
-    void ApplyDamage(const DamagePack& p) { packs.push_back(p); }
-};
-
-} // namespace
-
-ZK_REFLECT(HitLog, zk::Component) {
-    t.message("ApplyDamage", &HitLog::ApplyDamage);
-}
-
-namespace {
-
-constexpr float kDt = 1.0f / 100;
-
-class Launching : public ::testing::Test {
+class Launching : public WeaponsTest {
   protected:
-    void SetUp() override {
-        zk::set_console_log(false);
-        WeaponSystem::Pool = nullptr;
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += kDt)
-            engine.tick(kDt);
-    }
     zk::GameObject& box_body(const std::string& name, zk::Vec3 at, zk::Vec3 size) {
         auto& go = engine.create_object(name);
         go.transform().set_position(at);
@@ -46,7 +23,7 @@ class Launching : public ::testing::Test {
         auto& body = go.add_component<zk::Rigidbody>();
         body.use_gravity = false;
         body.mass = 1000;
-        go.add_component<HitLog>();
+        go.add_component<PackLog>();
         return go;
     }
     /// A shooter whose gun sits inside its own hull, facing +z, and a target ahead.
@@ -74,10 +51,9 @@ class Launching : public ::testing::Test {
     }
     int flying() const { return static_cast<int>(engine.find_objects_of_type<Damage>().size()); }
     static const std::vector<DamagePack>& hits(zk::GameObject& go) {
-        return go.get_component<HitLog>()->packs;
+        return go.get_component<PackLog>()->packs;
     }
 
-    zk::Engine engine{zk::EngineConfig{}};
     zk::GameObject *shooter = nullptr, *target = nullptr, *missile = nullptr;
     WeaponLauncher* launcher = nullptr;
 };
