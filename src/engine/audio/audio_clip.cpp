@@ -62,12 +62,12 @@ std::string synthesise(const nlohmann::json& j, AudioClip& clip) {
 }
 
 std::string read_wav(const std::filesystem::path& file, AudioClip& clip) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav_format;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) return std::string("not a readable WAV file (") + SDL_GetError() + ")";
+    if (!SDL_LoadWAV(file.string().c_str(), &wav_format, &buf, &len)) return std::string("not a readable WAV file (") + SDL_GetError() + ")";
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, AudioClip::kChannels,
+    if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_S16SYS, AudioClip::kChannels,
                           AudioClip::kFrequency) < 0) {
         SDL_FreeWAV(buf);
         return std::string("cannot convert the samples (") + SDL_GetError() + ")";
