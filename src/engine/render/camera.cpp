@@ -24,21 +24,27 @@ ZK_REFLECT_NAMED(Camera, Component, "Camera") {
     t.field("frames_rendered", &Camera::frames_rendered);
 }
 
+namespace {
+/// Enabled cameras in the order they were enabled. Kept here so that finding the main
+/// camera (done every frame by many components) never walks the whole scene.
+std::vector<Camera*>& enabled_cameras() {
+    static std::vector<Camera*> cams;
+    return cams;
+}
+} // namespace
+
+void Camera::on_enable() { enabled_cameras().push_back(this); }
+
+void Camera::on_disable() { std::erase(enabled_cameras(), this); }
+
 Camera* Camera::main() {
-    Engine* e = Engine::current_or_null();
-    if (!e) return nullptr;
-    for (GameObject* go : e->find_all_with_tag("MainCamera"))
-        for (Camera* c : go->get_components<Camera>())
-            if (c->is_active_and_enabled()) return c;
+    for (Camera* c : enabled_cameras())
+        if (c->game_object().tag == "MainCamera" && c->game_object().active_in_hierarchy()) return c;
     return nullptr;
 }
 
 std::vector<Camera*> Camera::all_cameras() {
-    Engine* e = Engine::current_or_null();
-    if (!e) return {};
-    std::vector<Camera*> cams;
-    for (Camera* c : e->find_objects_of_type<Camera>())
-        if (c->is_active_and_enabled()) cams.push_back(c);
+    std::vector<Camera*> cams = enabled_cameras();
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return cams;
 }

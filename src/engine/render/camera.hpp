@@ -34,6 +34,9 @@ public:
     /// Half the vertical size of the view when orthographic.
     float orthographic_size = 5;
 
+    void on_enable() override;
+    void on_disable() override;
+
     /// The first enabled camera tagged "MainCamera", or null.
     static Camera* main();
     /// Enabled cameras of the running scene, in drawing order (depth, then creation).
