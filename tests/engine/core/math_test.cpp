@@ -1,18 +1,12 @@
 #include "engine/math/math.hpp"
 
+#include "support/expect_vec.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace zk;
 
-namespace {
-
-void expect_near(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-} // namespace
+using zk::test::expect_vec;
 
 TEST(Math, EulerCheckValues) {
     const Quat q = euler(30, 45, 60);
@@ -20,10 +14,10 @@ TEST(Math, EulerCheckValues) {
     EXPECT_NEAR(q.y, 0.20056f, 1e-4f);
     EXPECT_NEAR(q.z, 0.36042f, 1e-4f);
     EXPECT_NEAR(q.w, 0.82236f, 1e-4f);
-    expect_near(q * kForward, {0.61237f, -0.5f, 0.61237f});
-    expect_near(euler(0, 90, 0) * kForward, {1, 0, 0});
-    expect_near(euler(90, 0, 0) * kForward, {0, -1, 0});
-    expect_near(euler(0, 0, 90) * kRight, {0, 1, 0});
+    expect_vec(q * kForward, {0.61237f, -0.5f, 0.61237f}, 1e-4f);
+    expect_vec(euler(0, 90, 0) * kForward, {1, 0, 0}, 1e-4f);
+    expect_vec(euler(90, 0, 0) * kForward, {0, -1, 0}, 1e-4f);
+    expect_vec(euler(0, 0, 90) * kRight, {0, 1, 0}, 1e-4f);
 }
 
 TEST(Math, EulerReadsBackInZeroTo360) {
@@ -37,19 +31,19 @@ TEST(Math, EulerReadsBackInZeroTo360) {
         // Same rotation, whichever angles represent it.
         EXPECT_LT(angle_between(euler(e), euler(c)), 1e-2f) << c.x << "," << c.y << "," << c.z;
     }
-    expect_near(to_euler(euler(-20, -90, 10)), {340, 270, 10}, 1e-3f);
+    expect_vec(to_euler(euler(-20, -90, 10)), {340, 270, 10}, 1e-3f);
 }
 
 TEST(Math, LookRotationAndForwardFormula) {
     const Vec3 d = normalized(Vec3(1, -1, 2));
     const Quat q = look_rotation(d);
-    expect_near(q * kForward, d);
+    expect_vec(q * kForward, d, 1e-4f);
     const Vec3 e = to_euler(q);
     EXPECT_NEAR(wrap_degrees(std::atan2(d.x, d.z) * kRad2Deg), e.y, 1e-3f);
     EXPECT_NEAR(wrap_degrees(-std::asin(d.y) * kRad2Deg), e.x, 1e-3f);
     // forward of Euler(x, y, z) = (cos x sin y, -sin x, cos x cos y)
     const float x = 25 * kDeg2Rad, y = 130 * kDeg2Rad;
-    expect_near(euler(25, 130, 40) * kForward, {std::cos(x) * std::sin(y), -std::sin(x), std::cos(x) * std::cos(y)});
+    expect_vec(euler(25, 130, 40) * kForward, {std::cos(x) * std::sin(y), -std::sin(x), std::cos(x) * std::cos(y)}, 1e-4f);
 }
 
 TEST(Math, AnglesAndInterpolation) {

@@ -5,19 +5,16 @@
 #include "game/cameras/camera_follow.hpp"
 #include "game/cameras/tank_camera_effect.hpp"
 
+#include "support/expect_vec.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace zk;
+using zk::test::expect_vec;
 
 namespace {
 
 constexpr float kDt = 1.0f / 120.0f;
-
-void expect_vec(const Vec3& got, const Vec3& want, const char* what) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
-}
 
 /// The battle camera (camera, ears, follow camera) and a tank with a gun-sight camera
 /// nested two levels down and a commander camera.
