@@ -17,9 +17,11 @@ void Spawner::start() {
 }
 
 void Spawner::update() {
-    if (static_cast<int>(engine()->find_all_with_tag("Enemy").size()) >= enemyCount) return;
     const double now = zk::time().time;
     if (!(now > timetemp + timeSpawn)) return;
+    // Both tests are plain checks; the clock goes first so the tag count (a walk over
+    // the scene) is only taken when a copy is due.
+    if (static_cast<int>(engine()->find_all_with_tag("Enemy").size()) >= enemyCount) return;
     const zk::GameObject* shape = Objectman.get();
     if (!shape) return;
     timetemp = static_cast<int>(now);
