@@ -2,6 +2,7 @@
 
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/scoped_env.hpp"
 #include "engine/sim/input_script.hpp"
 #include "engine/sim/value_path.hpp"
 
@@ -31,25 +32,6 @@ json parse_value(const std::string& text) {
         return text;
     }
 }
-
-/// Sets an environment variable for the lifetime of the object, then puts it back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 /// A fresh folder for a throwaway profile, removed with the object.
 class ScratchDir {

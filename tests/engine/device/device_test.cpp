@@ -1,5 +1,7 @@
 #include "engine/device/device.hpp"
 
+#include "engine/core/scoped_env.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,27 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-/// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
+using zk::ScopedEnv;
 
 TEST(DeviceLanguage, LocaleNamesMapToTheEngineLanguageNames) {
     const std::pair<const char*, const char*> cases[] = {
