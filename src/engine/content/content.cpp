@@ -267,14 +267,7 @@ GameObject* SceneBuilder::object(const Json& j, const std::string& place, GameOb
 }
 
 GameObject* SceneBuilder::resolve(const Json& ref, std::string& err) {
-    if (ref.is_object() && ref.size() == 1 && ref.contains("template") && ref["template"].is_string()) {
-        auto found = content_.find_template(ref["template"].get<std::string>());
-        if (auto* e = std::get_if<ContentError>(&found)) {
-            err = "template '" + ref["template"].get<std::string>() + "': " + e->text();
-            return nullptr;
-        }
-        return const_cast<GameObject*>(std::get<const GameObject*>(found));
-    }
+    if (Content::is_template_ref(ref)) return content_.template_ref(ref, err);
     if (!ref.is_string()) {
         err = "expected a path or {\"template\": name}, found " + json_kind(ref);
         return nullptr;
@@ -411,6 +404,20 @@ ContentResult<const GameObject*> Content::find_template(const std::string& name)
     if (root->name == "GameObject") root->name = name;
     auto [it, _] = templates_.emplace(name, std::move(t));
     return it->second.objects.front().get();
+}
+
+bool Content::is_template_ref(const Json& ref) {
+    return ref.is_object() && ref.size() == 1 && ref.contains("template") && ref["template"].is_string();
+}
+
+GameObject* Content::template_ref(const Json& ref, std::string& error) {
+    const std::string name = ref["template"].get<std::string>();
+    auto found = find_template(name);
+    if (auto* e = std::get_if<ContentError>(&found)) {
+        error = "template '" + name + "': " + e->text();
+        return nullptr;
+    }
+    return const_cast<GameObject*>(std::get<const GameObject*>(found));
 }
 
 std::optional<std::string> Content::read_text(const std::string& relative) const {

@@ -54,6 +54,11 @@ public:
 
     // --- templates (content/templates/NAME.json), loaded once and kept
     ContentResult<const GameObject*> find_template(const std::string& name);
+    /// Whether a reference is written {"template": name}.
+    static bool is_template_ref(const nlohmann::json& ref);
+    /// The root of the template such a reference names (content refers to templates
+    /// but never changes them); null with `error` set when it cannot be loaded.
+    GameObject* template_ref(const nlohmann::json& ref, std::string& error);
 
     // --- other resources
     /// Text of content/<relative>; nullopt when missing or unreadable.

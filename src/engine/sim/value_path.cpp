@@ -148,14 +148,7 @@ std::variant<Cursor, std::string> start_of(Engine& engine, const std::string& pa
 
 RefResolver scene_resolver(Engine& engine) {
     return [&engine](const nlohmann::json& ref, std::string& err) -> GameObject* {
-        if (ref.is_object() && ref.contains("template") && ref["template"].is_string()) {
-            auto found = engine.content().find_template(ref["template"].get<std::string>());
-            if (auto* e = std::get_if<ContentError>(&found)) {
-                err = e->text();
-                return nullptr;
-            }
-            return const_cast<GameObject*>(std::get<const GameObject*>(found));
-        }
+        if (Content::is_template_ref(ref)) return engine.content().template_ref(ref, err);
         if (!ref.is_string()) {
             err = "expected an object path";
             return nullptr;
