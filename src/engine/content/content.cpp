@@ -203,6 +203,11 @@ bool SceneBuilder::overrides(GameObject& root, const Json& j, const std::string&
                 break;
             }
         if (!target) return fail(oplace, "object '" + go.path() + "' has no " + comp_name);
+        if (field_name == "enabled") { // as in a component list: switches a template's part off
+            if (!it->is_boolean()) return fail(oplace, "expected a bool, found " + json_kind(*it));
+            target->set_enabled(it->get<bool>());
+            continue;
+        }
         const FieldInfo* field = TypeRegistry::instance().of(*target).find_field(field_name);
         if (!field) return fail(oplace, "unknown field '" + field_name + "' of " + comp_name);
         pending_.push_back({target, &go, "", field, *it, oplace, ""});
