@@ -1,0 +1,34 @@
+#include "game/modes/result_menu.hpp"
+
+#include "engine/core/engine.hpp"
+#include "engine/core/reflection.hpp"
+#include "engine/device/device.hpp"
+#include "engine/ui/button.hpp"
+
+ZK_REFLECT(ResultMenu, zk::Component) {
+    t.field("BattleButton", &ResultMenu::BattleButton)
+        .field("QuitButton", &ResultMenu::QuitButton)
+        .field("BattleScene", &ResultMenu::BattleScene);
+    // Also reachable from buttons set in content.
+    t.message("ReturnToBattle", &ResultMenu::ReturnToBattle).message("Quit", &ResultMenu::Quit);
+}
+
+void ResultMenu::start() {
+    zk::Ref<ResultMenu> self(this);
+    if (zk::Button* b = BattleButton.get())
+        b->on_click.add_listener([self] {
+            if (self) self->ReturnToBattle();
+        });
+    if (zk::Button* b = QuitButton.get())
+        b->on_click.add_listener([self] {
+            if (self) self->Quit();
+        });
+}
+
+void ResultMenu::ReturnToBattle() {
+    engine()->load_scene(BattleScene);
+}
+
+void ResultMenu::Quit() {
+    engine()->subsystem<zk::Device>().quit();
+}
