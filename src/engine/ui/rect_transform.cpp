@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -17,7 +18,10 @@ ZK_REFLECT_NAMED(RectTransform, Component, "RectTransform") {
     t.field("size_delta", &RectTransform::size_delta);
 }
 
-ZK_REFLECT_NAMED(Canvas, Component, "Canvas") { t.field("sorting_order", &Canvas::sorting_order); }
+ZK_REFLECT_NAMED(Canvas, Component, "Canvas") {
+    t.field("sorting_order", &Canvas::sorting_order).field("render_mode", &Canvas::render_mode);
+    t.field("world_unit_size", &Canvas::world_unit_size);
+}
 
 ZK_REFLECT_NAMED(CanvasScaler, Component, "CanvasScaler") {
     t.field("ui_scale_mode", &CanvasScaler::ui_scale_mode).field("scale_factor", &CanvasScaler::scale_factor);
@@ -46,7 +50,18 @@ void Canvas::on_enable() {
     if (Engine* e = engine()) e->subsystem<UiSystem>().add_canvas(*this);
 }
 
-Vec2 Canvas::size() const { return ui_screen_size() / scale_factor(); }
+Vec2 Canvas::size() const {
+    if (world_space()) {
+        const auto* r = get_component<RectTransform>();
+        return r ? r->size() : Vec2(0);
+    }
+    return ui_screen_size() / scale_factor();
+}
+
+float Canvas::world_depth() const {
+    const Camera* cam = Camera::main();
+    return cam ? cam->world_to_screen_point(transform().position()).z : 0.0f;
+}
 
 bool Canvas::is_root() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())
@@ -72,10 +87,39 @@ float CanvasScaler::scale_for(const Vec2& screen) const {
 // RectTransform
 
 namespace {
-/// The root canvas on this object, when the object is one.
+/// The screen-covering root canvas on this object, when the object is one.
 Canvas* root_canvas_on(const GameObject& go) {
     Canvas* c = go.get_component<Canvas>();
-    return c && c->is_root() ? c : nullptr;
+    return c && !c->world_space() && c->is_root() ? c : nullptr;
+}
+
+/// The world-space root canvas on this object, when the object is one.
+Canvas* world_canvas_on(const GameObject& go) {
+    Canvas* c = go.get_component<Canvas>();
+    return c && c->world_space() && c->is_root() ? c : nullptr;
+}
+
+/// A world-space canvas's local space (canvas units) to screen pixels: the projection
+/// of its plane taken as flat about the pivot, which is exact at the pivot and close
+/// enough over a panel that is small against its distance.
+bool world_canvas_to_screen(const Canvas& c, Mat4& out) {
+    const Camera* cam = Camera::main();
+    if (!cam || c.world_unit_size <= 0) return false;
+    const Transform& t = c.transform();
+    const Vec3 o = cam->world_to_screen_point(t.position());
+    if (!(o.z > 0)) return false;
+    // A step of many units keeps the difference well above float noise far away.
+    constexpr float kStep = 100;
+    const Vec3 ex = cam->world_to_screen_point(t.transform_point({kStep * c.world_unit_size, 0, 0}));
+    const Vec3 ey = cam->world_to_screen_point(t.transform_point({0, kStep * c.world_unit_size, 0}));
+    if (!(ex.z > 0) || !(ey.z > 0)) return false;
+    const Vec2 u = (Vec2(ex) - Vec2(o)) / kStep, v = (Vec2(ey) - Vec2(o)) / kStep;
+    out = Mat4(1);
+    out[0] = Vec4(u.x, u.y, 0, 0);
+    out[1] = Vec4(v.x, v.y, 0, 0);
+    out[2] = Vec4(0, 0, std::sqrt(std::fabs(u.x * v.y - u.y * v.x)), 0);
+    out[3] = Vec4(o.x, o.y, 0, 1);
+    return std::isfinite(u.x) && std::isfinite(u.y) && std::isfinite(v.x) && std::isfinite(v.y);
 }
 } // namespace
 
@@ -138,6 +182,7 @@ void RectTransform::set_as_last_sibling() {
 void RectTransform::set_as_first_sibling() { transform().set_sibling_index(0); }
 
 bool RectTransform::local_to_screen(Mat4& out) const {
+    if (const Canvas* w = world_canvas_on(game_object())) return world_canvas_to_screen(*w, out);
     if (const Canvas* c = root_canvas_on(game_object())) {
         const Vec2 screen = ui_screen_size();
         const float s = c->scale_factor();

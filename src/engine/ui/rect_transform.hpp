@@ -73,15 +73,35 @@ inline bool screen_point_to_local_point_in_rectangle(const RectTransform& r, con
     return r.screen_to_local(screen_point, local);
 }
 
+/// How a root canvas is placed: over the whole screen, or as a flat panel in the world.
+enum class CanvasRenderMode { ScreenSpaceOverlay = 0, WorldSpace = 2 };
+
 /// Draws the widgets under it over the whole screen. Root canvases draw in increasing
 /// `sorting_order` (then creation order); later canvases are on top and hit first.
+///
+/// A world-space root canvas is instead a panel placed by its Transform (its rectangle's
+/// own anchors, pivot and size; x along the transform's right, y along its up) and seen
+/// through the main camera: each frame its pivot is projected to the screen, and the
+/// panel is drawn flat at that depth. It is not drawn while its pivot is behind the camera
+/// or there is no main camera, and pointers pass through it. World-space canvases draw
+/// before the screen ones, the farthest first.
 class Canvas : public Component {
 public:
     int sorting_order = 0;
+    CanvasRenderMode render_mode = CanvasRenderMode::ScreenSpaceOverlay;
+    /// World-space mode: the length of one canvas unit in the world (before the
+    /// transform's scale).
+    float world_unit_size = 0.01f;
+
+    bool world_space() const { return render_mode == CanvasRenderMode::WorldSpace; }
+    /// World-space mode: the distance of the pivot in front of the main camera this frame
+    /// (0 or less when behind it or when there is no main camera).
+    float world_depth() const;
 
     /// Pixels per canvas unit, from the CanvasScaler on this object (1 without one).
     float scale_factor() const;
-    /// The canvas size in canvas units: the screen divided by the scale factor.
+    /// The canvas size in canvas units: the screen divided by the scale factor (a
+    /// world-space canvas: the size of its own rectangle).
     Vec2 size() const;
     /// True when no canvas sits above this one.
     bool is_root() const;

@@ -28,10 +28,29 @@ void collect(GameObject& go, std::vector<RectTransform*>& out) {
     for (Transform* child : go.transform().children()) collect(child->game_object(), out);
 }
 
-/// Every active widget rectangle, in drawing order (later ones on top).
+/// Every active widget rectangle, in drawing order (later ones on top): the world-space
+/// panels first, the farthest first, then the screen canvases.
 std::vector<RectTransform*> widgets_in_order(const UiSystem& ui) {
+    std::vector<std::pair<float, Canvas*>> world;
+    std::vector<Canvas*> screen;
+    for (Canvas* c : ui.root_canvases()) {
+        if (c->world_space())
+            world.emplace_back(c->world_depth(), c);
+        else
+            screen.push_back(c);
+    }
+    std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<RectTransform*> out;
-    for (Canvas* c : ui.root_canvases()) collect(c->game_object(), out);
+    for (auto& [depth, c] : world) collect(c->game_object(), out);
+    for (Canvas* c : screen) collect(c->game_object(), out);
+    return out;
+}
+
+/// The widgets pointers can reach, in drawing order: those of the screen canvases.
+std::vector<RectTransform*> pointer_widgets_in_order(const UiSystem& ui) {
+    std::vector<RectTransform*> out;
+    for (Canvas* c : ui.root_canvases())
+        if (!c->world_space()) collect(c->game_object(), out);
     return out;
 }
 
@@ -131,7 +150,7 @@ GameObject* UiSystem::find_widget(const std::string& name) const {
 }
 
 GameObject* UiSystem::hit_test(const Vec2& screen_point) const {
-    const auto order = widgets_in_order(*this);
+    const auto order = pointer_widgets_in_order(*this);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         RectTransform* r = *it;
         if (takes_pointers(r->game_object()) && r->contains_screen_point(screen_point)) return &r->game_object();

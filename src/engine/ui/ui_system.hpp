@@ -34,7 +34,8 @@ public:
     // --- widgets
     /// An active widget object by name or path, or null.
     GameObject* find_widget(const std::string& name) const;
-    /// The topmost active widget that takes pointers at a screen point, or null.
+    /// The topmost active widget of a screen canvas that takes pointers at a screen point,
+    /// or null (world-space panels let pointers through).
     GameObject* hit_test(const Vec2& screen_point) const;
 
     // --- scripted pointers (harness actions). Each checks the name now and acts in the
