@@ -2,9 +2,11 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/content/content.hpp"
+#include "engine/core/log.hpp"
 #include "engine/platform/game_loop.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/sim/harness.hpp"
+#include "game/battle/battle_demo.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -14,11 +16,22 @@ namespace {
 
 std::filesystem::path default_content() { return std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content"; }
 
-/// Without a display, play runs the first scene headless and reports on it.
-int play_headless(const std::filesystem::path& content, const std::string& scene_name, double seconds) {
-    std::cout << "zolvek: no display, so no window: running the scene headless instead.\n"
+/// The battle `play` starts in (the menus come later).
+constexpr const char* kDefaultPlayScene = "zolvek_duikang";
+
+/// Without a display, play runs the battle headless with the player's tank on its
+/// autopilot, printing progress until a result scene loads.
+int play_headless(const std::filesystem::path& content, const std::string& scene_name, double seconds,
+                  unsigned long long seed) {
+    std::cout << "zolvek: no display, so no window: running the battle headless, the player's tank on autopilot.\n"
                  "        (set DISPLAY for a window, or use --screenshot FILE to render offscreen)\n";
-    zk::Engine engine(zk::EngineConfig{content, 1, true});
+    zk::Engine engine(zk::EngineConfig{content, seed, true});
+    // The battle's own chatter (every hit is logged) would drown the progress lines;
+    // warnings and errors still show.
+    zk::set_console_log(false);
+    engine.on_event = [](const zk::EngineEvent& e) {
+        if (e.kind == zk::EngineEvent::Kind::Log && e.level != zk::LogLevel::Info) std::cerr << e.text << "\n";
+    };
     if (engine.content().table_error()) {
         std::cerr << engine.content().table_error()->text() << "\n";
         return 1;
@@ -29,15 +42,14 @@ int play_headless(const std::filesystem::path& content, const std::string& scene
         std::cerr << e->text() << "\n";
         return 1;
     }
-    const float dt = 1.0f / 120.0f;
-    const auto frames = static_cast<unsigned long long>(seconds / dt);
-    for (unsigned long long f = 0; f < frames && !engine.quit_requested(); ++f) {
-        engine.tick(dt);
-        if (engine.time.frame_count % 120 == 0)
-            std::cout << "t=" << engine.time.time << "s scene=" << engine.scene_name()
-                      << " objects=" << engine.objects().size() << "\n";
-    }
-    std::cout << "zolvek: ran " << engine.time.frame_count << " frames of '" << engine.scene_name() << "'.\n";
+    BattleDemoOptions o;
+    o.seconds = seconds;
+    const BattleDemoResult r = run_battle_demo(engine, o, &std::cout);
+    if (!r.autopilot) std::cout << "zolvek: the player's tank in '" << scene << "' has no autopilot; it stood still.\n";
+    if (r.result_scene.empty())
+        std::cout << "zolvek: no result after " << r.time << " s of '" << scene << "'.\n";
+    else
+        std::cout << "zolvek: the battle ended in '" << r.result_scene << "' after " << r.time << " s.\n";
     return 0;
 }
 
@@ -50,10 +62,10 @@ int main(int argc, char** argv) {
 
     auto* play = app.add_subcommand("play", "start the game");
     std::string play_scene;
-    double play_seconds = 10;
+    double play_seconds = 660;
     play->add_option("--content", content, "content folder");
-    play->add_option("--scene", play_scene, "scene to start in (default: build index 0)");
-    play->add_option("--seconds", play_seconds, "headless: seconds of game time to run");
+    play->add_option("--scene", play_scene, "scene to start in (default: the versus battle zolvek_duikang)");
+    play->add_option("--seconds", play_seconds, "headless: longest run, seconds of game time");
     zk::PlayOptions po;
     std::string screenshot;
     play->add_option("--screenshot", screenshot, "render offscreen and write a PNG after --frames frames");
@@ -85,8 +97,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*play) {
+        // A content folder without the versus battle starts at its first scene.
+        if (play_scene.empty() && zk::Content(content).find_scene(kDefaultPlayScene)) play_scene = kDefaultPlayScene;
         if (screenshot.empty() && !zk::Window::display_available())
-            return play_headless(content, play_scene, play_seconds);
+            return play_headless(content, play_scene, play_seconds, po.seed);
         po.content_dir = content;
         po.scene = play_scene;
         po.screenshot = screenshot;

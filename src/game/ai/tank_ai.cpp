@@ -141,7 +141,11 @@ void TankAI::fight(float dGoal, float dt) {
 
 void TankAI::drive_to_goal() {
     navigator->SetDestination(positionAround);
-    tank->MoveTo(*navigator);
+    Drive(*navigator);
+}
+
+void TankAI::Drive(NavigatorInstance& companion) {
+    tank->MoveTo(companion);
 }
 
 void TankAI::keep_companion_close() {

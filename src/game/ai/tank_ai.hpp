@@ -54,6 +54,11 @@ class TankAI : public zk::Component {
     /// The ground point straight below `p`, or `p` itself above a hole.
     static zk::Vec3 GroundBelow(const zk::Vec3& p);
 
+  protected:
+    /// One frame of driving along the companion's path. The AI's own tanks move their
+    /// hull directly (Tank.MoveTo); a driver of a physical hull overrides this.
+    virtual void Drive(NavigatorInstance& companion);
+
   private:
     void patrol(float dGoal, float dt);
     void fight(float dGoal, float dt);

@@ -1,0 +1,110 @@
+// The versus battle "zolvek_duikang" as the headless demo plays it: five blue tanks (the
+// player's, on its autopilot, and four allies) against five red ones on the versus map,
+// ended by the team battle's rules.
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/battle/battle_demo.hpp"
+#include "game/battle/tank.hpp"
+#include "game/battle/tank_autopilot.hpp"
+#include "game/modes/team_battle.hpp"
+#include "game/modes/team_blue.hpp"
+#include "game/modes/team_red.hpp"
+#include "game/weapons/weapon_launcher.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* const kScene = "zolvek_duikang";
+
+std::unique_ptr<zk::Engine> battle(uint64_t seed) {
+    auto engine = std::make_unique<zk::Engine>(
+        zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", seed, true});
+    if (auto e = engine->load_scene_now(kScene)) {
+        ADD_FAILURE() << e->text();
+        return nullptr;
+    }
+    return engine;
+}
+
+class VersusBattle : public ::testing::Test {
+  protected:
+    void SetUp() override { zk::set_console_log(false); }
+    void TearDown() override { zk::set_console_log(true); }
+};
+
+TEST_F(VersusBattle, EveryTankCarriesItsSideMarkerBesideItsTank) {
+    auto engine = battle(1);
+    ASSERT_TRUE(engine);
+    TeamBattle* rules = engine->find_object_of_type<TeamBattle>();
+    ASSERT_NE(rules, nullptr);
+    EXPECT_TRUE(rules->blueText && rules->redText && rules->textField);
+    EXPECT_TRUE(rules->Bluefillimage && rules->redfillimage);
+    // "OnDead" reaches only the dying tank's own components, so each marker must sit on
+    // the object whose Tank dies; the markers' weights add up to the starting counts.
+    int blue = 0, red = 0;
+    for (const TeamBlue* m : engine->find_objects_of_type<TeamBlue>()) {
+        EXPECT_NE(m->get_component<Tank>(), nullptr) << m->game_object().name;
+        blue += m->blue;
+    }
+    for (const TeamRed* m : engine->find_objects_of_type<TeamRed>()) {
+        EXPECT_NE(m->get_component<Tank>(), nullptr) << m->game_object().name;
+        EXPECT_EQ(m->game_object().tag, "Enemy") << m->game_object().name;
+        red += m->red;
+    }
+    EXPECT_EQ(blue, rules->blue);
+    EXPECT_EQ(red, rules->red);
+}
+
+TEST_F(VersusBattle, AutopilotDrivesThePlayersTankIntoTheFightAndFires) {
+    auto engine = battle(1);
+    ASSERT_TRUE(engine);
+    TankAutopilot* pilot = engage_autopilot(*engine);
+    ASSERT_NE(pilot, nullptr) << "the player's tank carries an autopilot";
+    Tank* tank = pilot->tank.get();
+    ASSERT_NE(tank, nullptr);
+    WeaponLauncher* gun = tank->weapon ? tank->weapon->GetCurrentWeapon() : nullptr;
+    ASSERT_NE(gun, nullptr);
+    const zk::Vec3 start = tank->transform().position();
+    const int reserve = gun->danyaoshu;
+    float farthest = 0;
+    for (int i = 0; i < 30 * 25 && pilot->tank; ++i) {
+        engine->tick(1.0f / 30);
+        if (pilot->tank)
+            farthest = std::max(farthest, zk::distance(start, tank->transform().position()));
+    }
+    EXPECT_GT(farthest, 15.0f) << "the hull is driven through its tracks";
+    if (pilot->tank) {
+        EXPECT_TRUE(tank->Upright());
+        EXPECT_LT(gun->danyaoshu, reserve) << "the gun fired at the red tanks";
+    }
+}
+
+TEST_F(VersusBattle, BattlesEndInAResultSceneWithinTheClockAndRepeatForOneSeed) {
+    BattleDemoOptions o;
+    o.frame_time = 1.0f / 30;
+    o.seconds = 660;
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        auto engine = battle(seed);
+        ASSERT_TRUE(engine);
+        const BattleDemoResult r = run_battle_demo(*engine, o, nullptr);
+        EXPECT_TRUE(r.autopilot);
+        EXPECT_TRUE(r.result_scene == "Gameover" || r.result_scene == "gameover_shibai")
+            << "seed " << seed << " ended in '" << r.result_scene << "' after " << r.time << " s";
+        // The clock shows 0m:00s at 600 s; a result may follow within the next second.
+        EXPECT_LE(r.time, 601.5) << "seed " << seed;
+        ASSERT_FALSE(r.lines.empty());
+        if (seed == 2) {
+            auto again = battle(seed);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(run_battle_demo(*again, o, nullptr).lines, r.lines) << "one seed, one battle";
+        }
+    }
+}
+
+} // namespace
