@@ -10,6 +10,7 @@
 #include "game/battle/tank_controller.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "game/weapons/crew_stations.hpp"
+#include "game/weapons/mover_bullet.hpp"
 #include "game/weapons/weapon_launcher.hpp"
 
 #include <gtest/gtest.h>
@@ -244,4 +245,61 @@ TEST_F(CrewStations, TextsFollowTheLanguage) {
     for (Kind k : kAll)
         EXPECT_EQ(panels[k].state->text, "正常") << kNames[k];
     LocalizationManager::GetSingleton()->Language("american");
+}
+
+namespace {
+
+/// The player's tank template resting on flat ground, shot at with the real shell.
+class CrewOnPlayerTank : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        zk::set_console_log(false);
+        auto& ground = engine.create_object("Ground");
+        ground.transform().set_position({0, -0.5f, 0});
+        ground.add_component<zk::BoxCollider>().size = {400, 1, 400};
+        tank = engine.spawn_template("PlayerTank");
+        ASSERT_NE(tank, nullptr);
+        tank->transform().set_position({0, 1.2f, 0});
+        tank->get_component<Tank>()->HP = 100000; // the shells must not destroy it
+        for (int i = 0; i < 90; ++i)
+            engine.tick(1.0f / 60);
+    }
+    CrewStation* station(const char* path) {
+        zk::Transform* t = tank->transform().find(path);
+        return t ? t->game_object().get_component<CrewStation>() : nullptr;
+    }
+    zk::Engine engine{zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content"}};
+    zk::GameObject* tank = nullptr;
+};
+
+} // namespace
+
+TEST_F(CrewOnPlayerTank, AShellThroughAStationInjuresThatCrewMemberOnly) {
+    const char* const paths[] = {"Turret/LoaderStation", "DriverStation", "Turret/GunnerStation"};
+    struct Case {
+        int station;
+        zk::Vec3 from; // in the tank's frame; the shell flies at the station's centre
+    };
+    const Case cases[] = {{0, {30, 0, 0}}, {1, {0, 0, 30}}, {2, {-30, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(paths[c.station]);
+        CrewStation* s = station(paths[c.station]);
+        ASSERT_NE(s, nullptr);
+        const zk::Vec3 at = s->transform().position();
+        const zk::Vec3 from = at + tank->transform().rotation() * c.from;
+        zk::GameObject* shell = engine.spawn_template("Shell_AP");
+        ASSERT_NE(shell, nullptr);
+        shell->transform().set_position(from);
+        shell->transform().set_rotation(zk::look_rotation(at - from));
+        // Slowed to 0.6 units a physics step, so where it meets the armour does not
+        // depend on where its steps happen to fall.
+        auto* mover = shell->get_component<MoverBullet>();
+        mover->Speed = mover->SpeedMax = 30;
+        for (int i = 0; i < 90; ++i)
+            engine.tick(1.0f / 60);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(station(paths[k])->fill, k == c.station ? 0.3f : 0.0f, 1e-5f) << paths[k];
+        for (int k = 0; k < 3; ++k)
+            station(paths[k])->fill = 0;
+    }
 }
