@@ -19,6 +19,8 @@ ZK_REFLECT(changeGun, zk::Component) {
 void changeGun::start() {
     kaiguan = false;
     lomg = LocalizationManager::GetSingleton();
+    // The label names the starting kind in the run's language from the first frame.
+    name_kind();
     if (zk::Button* b = change.get()) {
         zk::Ref<changeGun> self(this);
         b->on_click.add_listener([self] {
@@ -29,6 +31,10 @@ void changeGun::start() {
 
 void changeGun::OnClick() {
     kaiguan = !kaiguan;
+    name_kind();
+}
+
+void changeGun::name_kind() {
     if (zk::Text* label = danyaoText.get())
         label->text = kaiguan ? pick_language(lomg, "高爆弹", "High-explosive")
                               : pick_language(lomg, "穿甲弹", "Armor-piercing");

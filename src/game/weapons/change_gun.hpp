@@ -40,4 +40,7 @@ class changeGun : public zk::Component {
 
     /// The button's handler: toggles the kind and renames the label.
     void OnClick();
+
+  private:
+    void name_kind();
 };

@@ -114,6 +114,7 @@ TEST_F(Ammunition, TheArmourPiercingKindIsAppliedWhenTheBattleStarts) {
     EXPECT_FALSE(shown(kind->HEimage));
     EXPECT_EQ(weapons->danyao1.get(), kind->APimage.get());
     EXPECT_FALSE(shown(kind->Text)) << "five shells in reserve";
+    EXPECT_EQ(label->text, "Armor-piercing");
 }
 
 struct PressCase {
