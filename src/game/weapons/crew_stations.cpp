@@ -56,6 +56,7 @@ void CrewStation::show_fill() {
 }
 
 void CrewStation::update() {
+    lomg = LocalizationManager::GetSingleton(); // the run's manager may have been replaced
     if (fill >= filled) isStartTimer = true;
     if (!isStartTimer) return;
     unconscious_frame();

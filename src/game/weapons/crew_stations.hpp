@@ -54,7 +54,7 @@ class CrewStation : public zk::Component {
     bool isStartTimer = false;
     /// Time spent unconscious so far, seconds.
     float time = 0;
-    /// The run's language manager, taken when the station starts.
+    /// The run's language manager, taken again every frame.
     const LocalizationManager* lomg = nullptr;
 
     void start() override;
