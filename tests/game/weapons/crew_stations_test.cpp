@@ -6,8 +6,10 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/joystick.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_controller.hpp"
+#include "game/battle/tank_tracks_controller.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "game/weapons/crew_stations.hpp"
 #include "game/weapons/mover_bullet.hpp"
@@ -302,4 +304,18 @@ TEST_F(CrewOnPlayerTank, AShellThroughAStationInjuresThatCrewMemberOnly) {
         for (int k = 0; k < 3; ++k)
             station(paths[k])->fill = 0;
     }
+}
+
+TEST_F(CrewOnPlayerTank, RammingAWallInjuresNobody) {
+    auto& wall = engine.create_object("Wall");
+    wall.transform().set_position(tank->transform().position() + zk::Vec3(0, 0, 8));
+    wall.add_component<zk::BoxCollider>().size = {20, 6, 1};
+    auto& stick = engine.create_object("Stick").add_component<zk::Joystick>();
+    tank->get_component<PlayerTracksController>()->joystick = &stick;
+    stick.vertical = 1;
+    for (int i = 0; i < 6 * 60; ++i)
+        engine.tick(1.0f / 60);
+    EXPECT_GT(tank->transform().position().z, 3.0f) << "the hull reached the wall";
+    for (const char* path : {"Turret/LoaderStation", "DriverStation", "Turret/GunnerStation"})
+        EXPECT_EQ(station(path)->fill, 0) << path;
 }
