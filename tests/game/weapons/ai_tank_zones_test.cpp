@@ -11,6 +11,7 @@
 #include "game/ai/tank_ai.hpp"
 #include "game/battle/tank.hpp"
 #include "game/weapons/damage_carriers.hpp"
+#include "game/weapons/damage_popup.hpp"
 #include "game/weapons/hit_multiplier.hpp"
 #include "game/weapons/hit_multiplier2.hpp"
 #include "game/weapons/mover_bullet.hpp"
@@ -84,11 +85,13 @@ TEST_F(TemplateTank, ContactShellsReachTheZoneTheyStrike) {
         zk::Vec3 from;
         float heading;
         int hp_after;
+        /// The parts show every shooter's hits; the hull only the player's.
+        int numbers;
     };
     const Case cases[] = {
-        {"front: armour halves", {0, 0.3f, 15}, 180, 100 - 22},
-        {"rear: weak spot doubles", {0, 0.3f, -15}, 0, 100 - 90},
-        {"side: the hull takes it as it is", {15, 0.3f, 0}, -90, 100 - 45},
+        {"front: armour halves", {0, 0.3f, 15}, 180, 100 - 22, 1},
+        {"rear: weak spot doubles", {0, 0.3f, -15}, 0, 100 - 90, 1},
+        {"side: the hull takes it as it is", {15, 0.3f, 0}, -90, 100 - 45, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,6 +103,12 @@ TEST_F(TemplateTank, ContactShellsReachTheZoneTheyStrike) {
         run(0.6f);
         EXPECT_EQ(target.HP, c.hp_after);
         EXPECT_EQ(target.LatestHit.get(), &shooter);
+        const auto numbers = engine.find_objects_of_type<DamagePopup>();
+        ASSERT_EQ(static_cast<int>(numbers.size()), c.numbers);
+        for (DamagePopup* n : numbers) {
+            EXPECT_EQ(n->DamageValue, 100 - c.hp_after);
+            engine.destroy(n->game_object());
+        }
         engine.destroy(target.game_object());
         engine.destroy(shooter);
         engine.tick(kDt);
