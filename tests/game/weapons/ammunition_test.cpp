@@ -195,7 +195,11 @@ TEST_P(Reserves, TheReserveDecidesTheNoticeTheCountdownAndTheShot) {
 INSTANTIATE_TEST_SUITE_P(Levels, Reserves,
                          ::testing::Values(ReserveCase{0, true, false, false},
                                            ReserveCase{0.5f, false, false, false},
-                                           ReserveCase{3, false, true, true}));
+                                           ReserveCase{3, false, true, true}),
+                         [](const auto& info) {
+                             return "Tenths" +
+                                    std::to_string(static_cast<int>(info.param.reserve * 10));
+                         });
 
 TEST_F(Ammunition, TheCountdownFillStaysFullForHalfTheReloadThenEmpties) {
     press_fire();
@@ -273,6 +277,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, NumberKeys,
                          ::testing::Values(KeyCase{{"Alpha1"}, 0}, KeyCase{{"Alpha2"}, 1},
                                            KeyCase{{"Alpha3"}, 2}, KeyCase{{"Alpha3", "Alpha1"}, 2},
                                            KeyCase{{"Alpha1", "Alpha2"}, 1},
-                                           KeyCase{{"Alpha4"}, -1}));
+                                           KeyCase{{"Alpha4"}, -1}),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* k : info.param.keys)
+                                 name += k;
+                             return name;
+                         });
 
 } // namespace

@@ -96,11 +96,11 @@ TEST_P(PopupColours, TheNumberIsDrawnInTheColourOfItsSize) {
     EXPECT_FLOAT_EQ(calls[0].rect.height, 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(Thresholds, PopupColours,
-                         ::testing::Values(ColourCase{299, zk::Color::white()},
-                                           ColourCase{300, zk::Color::yellow()},
-                                           ColourCase{799, zk::Color::yellow()},
-                                           ColourCase{800, zk::Color::red()}));
+INSTANTIATE_TEST_SUITE_P(
+    Thresholds, PopupColours,
+    ::testing::Values(ColourCase{299, zk::Color::white()}, ColourCase{300, zk::Color::yellow()},
+                      ColourCase{799, zk::Color::yellow()}, ColourCase{800, zk::Color::red()}),
+    [](const auto& info) { return "Damage" + std::to_string(info.param.value); });
 
 TEST_F(Feedback, APopupBehindTheCameraDrawsNothingButRisesAndGoes) {
     zk::Ref<zk::GameObject> go = &popup({0, 0, -10}, 500).game_object();
