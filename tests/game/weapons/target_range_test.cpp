@@ -92,3 +92,26 @@ TEST_F(TargetRange, ShellingTheWarFactoryUntilItFallsWinsTheRange) {
     EXPECT_EQ(Warfactory::tongguan, 1);
     EXPECT_EQ(engine.scene_name(), "Gameover");
 }
+
+TEST_F(TargetRange, TheMineAndTheFireZoneHurtThePlayersTank) {
+    run(1);
+    Tank* tank = engine.find_object_of_type<TankController>()->TargetTank.get();
+    ASSERT_NE(tank, nullptr);
+    ASSERT_EQ(tank->HP, 1000);
+    const zk::Ref<zk::GameObject> mine = engine.find("Mine");
+    auto move_to = [&](zk::Vec3 p) { tank->transform().set_position(p + zk::Vec3(0, 0.9f, 0)); };
+    move_to(at("Mine"));
+    engine.tick(kDt);
+    engine.tick(kDt);
+    EXPECT_EQ(tank->HP, 800) << "the mine goes off once";
+    EXPECT_FALSE(mine);
+    move_to(at("FireZone"));
+    for (int i = 0; i < 60; ++i)
+        engine.tick(kDt);
+    EXPECT_NEAR(tank->HP, 740, 2) << "1 a frame while in the zone";
+    move_to({0, 0, 10}); // clear of both
+    const int left = tank->HP;
+    run(0.5f);
+    EXPECT_EQ(tank->HP, left);
+    EXPECT_EQ(engine.scene_name(), "TargetRange");
+}
