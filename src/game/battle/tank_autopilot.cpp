@@ -14,7 +14,8 @@
 
 ZK_REFLECT(TankAutopilot, TankAI) {
     t.field("SteerFullAngle", &TankAutopilot::SteerFullAngle)
-        .field("TurnOnSpotAngle", &TankAutopilot::TurnOnSpotAngle);
+        .field("TurnOnSpotAngle", &TankAutopilot::TurnOnSpotAngle)
+        .field("SlowDownDistance", &TankAutopilot::SlowDownDistance);
     t.field("controller", &TankAutopilot::controller)
         .field("tracks", &TankAutopilot::tracks)
         .field("stick", &TankAutopilot::stick);
@@ -50,14 +51,18 @@ void TankAutopilot::update() {
 void TankAutopilot::Drive(NavigatorInstance& companion) {
     const zk::Transform& hull = tank->transform();
     zk::Vec3 to = companion.transform().forward();
+    float left = zk::distance(hull.position(), positionAround);
     if (zk::NavMeshAgent* agent = companion.Navigator.get())
         if (agent->has_path) {
             const zk::Vec3 d = agent->steering_target - hull.position();
             if (d.x * d.x + d.z * d.z > 0.25f) to = d;
+            left = agent->remaining_distance;
         }
     const float error = zk::delta_angle(heading(hull.forward()), heading(to));
     stick.x = zk::clamp(error / SteerFullAngle, -1.0f, 1.0f);
-    stick.y = std::abs(error) < TurnOnSpotAngle ? 1.0f : 0.0f;
+    const float ease =
+        SlowDownDistance > 0 ? zk::clamp(left / SlowDownDistance, 0.25f, 1.0f) : 1.0f;
+    stick.y = std::abs(error) < TurnOnSpotAngle ? ease : 0.0f;
 }
 
 void TankAutopilot::push_stick() {

@@ -20,6 +20,9 @@ class TankAutopilot : public TankAI {
     float SteerFullAngle = 30;
     /// Beyond this heading error the tank turns on the spot instead of driving on.
     float TurnOnSpotAngle = 60;
+    /// Within this distance (along the path) of the goal the throttle eases off, so the
+    /// heavy hull does not overshoot the goal point.
+    float SlowDownDistance = 12;
     /// The player controller whose left stick is pushed; found at start.
     zk::Ref<TankController> controller;
     /// The hull's tracks, used when the controller has no stick.

@@ -11,6 +11,7 @@
 #include "game/modes/team_battle.hpp"
 #include "game/modes/team_blue.hpp"
 #include "game/modes/team_red.hpp"
+#include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_launcher.hpp"
 
 #include <gtest/gtest.h>
@@ -66,23 +67,31 @@ TEST_F(VersusBattle, AutopilotDrivesThePlayersTankIntoTheFightAndFires) {
     ASSERT_TRUE(engine);
     TankAutopilot* pilot = engage_autopilot(*engine);
     ASSERT_NE(pilot, nullptr) << "the player's tank carries an autopilot";
-    Tank* tank = pilot->tank.get();
-    ASSERT_NE(tank, nullptr);
-    WeaponLauncher* gun = tank->weapon ? tank->weapon->GetCurrentWeapon() : nullptr;
-    ASSERT_NE(gun, nullptr);
+    // Held by handle: the tank (and the autopilot on it) may be destroyed in the fight.
+    const zk::Ref<Tank> tank = pilot->tank;
+    ASSERT_TRUE(tank);
+    // Shells left in all of the tank's launchers (the AI may switch the shell kind).
+    auto shells = [&] {
+        int n = 0;
+        for (const zk::Ref<WeaponLauncher>& l : tank->weapon->WeaponLists)
+            if (l) n += l->danyaoshu;
+        return n;
+    };
+    ASSERT_TRUE(tank->weapon);
     const zk::Vec3 start = tank->transform().position();
-    const int reserve = gun->danyaoshu;
+    const int reserve = shells();
     float farthest = 0;
-    for (int i = 0; i < 30 * 25 && pilot->tank; ++i) {
+    int fired = 0, tilted = 0;
+    for (int i = 0; i < 30 * 25 && tank; ++i) {
         engine->tick(1.0f / 30);
-        if (pilot->tank)
-            farthest = std::max(farthest, zk::distance(start, tank->transform().position()));
+        if (!tank) break;
+        farthest = std::max(farthest, zk::distance(start, tank->transform().position()));
+        fired = reserve - shells();
+        tilted += !tank->Upright();
     }
+    EXPECT_EQ(tilted, 0) << "frames the hull lay tilted";
     EXPECT_GT(farthest, 15.0f) << "the hull is driven through its tracks";
-    if (pilot->tank) {
-        EXPECT_TRUE(tank->Upright());
-        EXPECT_LT(gun->danyaoshu, reserve) << "the gun fired at the red tanks";
-    }
+    EXPECT_GT(fired, 0) << "the gun fired at the red tanks";
 }
 
 TEST_F(VersusBattle, BattlesEndInAResultSceneWithinTheClockAndRepeatForOneSeed) {
