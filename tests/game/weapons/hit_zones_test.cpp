@@ -38,6 +38,24 @@ TEST_F(HitZones, PartsFindTheirTankAmongTheRootsChildren) {
     EXPECT_EQ(armour->tank.get(), enemy);
 }
 
+TEST_F(HitZones, APartWhoseRootHoldsNoTankIgnoresEveryHit) {
+    auto& prop = engine.create_object("Prop");
+    auto& deck = engine.create_object("Deck");
+    deck.transform().set_parent(&prop.transform(), false);
+    HitZone* parts[] = {&deck.add_component<HitMultiplier>(),
+                        &deck.add_component<HitMultiplier2>()};
+    for (HitZone* z : parts)
+        z->damageObject = popup;
+    engine.tick(kDt);
+    zk::send_message(deck, "ApplyDamage", DamagePack{30, 0, &player->game_object()});
+    for (HitZone* z : parts) {
+        EXPECT_FALSE(z->tank);
+        EXPECT_FALSE(z->Weak);
+    }
+    EXPECT_TRUE(popups().empty());
+    EXPECT_EQ(enemy->HP, 100);
+}
+
 TEST_F(HitZones, EachReceiverRemovesItsShareTruncatedTowardZero) {
     struct Case {
         const char* where;
