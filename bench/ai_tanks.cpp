@@ -64,7 +64,7 @@ static void BM_FrameOfVersusMapBattle(benchmark::State& state) {
     const int per_row = 20;
     for (int i = 0; i < n; ++i) {
         const bool red = i % 2 == 0;
-        zk::GameObject* tank = engine.spawn_template(red ? "VersusTankRed" : "VersusTankBlue");
+        zk::GameObject* tank = engine.spawn_template(red ? "AITankRed" : "AITankBlue");
         if (!tank) {
             state.SkipWithError("versus tank template missing");
             return;

@@ -157,9 +157,11 @@ void Tank::Aim(const zk::Vec3& target) {
         const zk::Vec3 q = gun.parent() ? gun.parent()->inverse_transform_point(target) : target;
         const zk::Vec3 lp = gun.local_position();
         const float h = glm::length(zk::Vec2(q.x, q.z) - zk::Vec2(lp.x, lp.z));
-        float e = std::atan(h / q.y) * zk::kRad2Deg;
-        if (std::isnan(e)) e = 0; // target exactly at the parent's origin
-        if (target.y < gun.position().y) e = -e;
+        // The gun rests pointing up its local y axis, so the elevation is the angle down
+        // from that axis: 90 lays it level, less raises it, more lowers it at a target
+        // below. (Mirroring the angle for lower targets, as the plain arc tangent of
+        // h / q.y needs, would raise the gun above them by as much as they lie below.)
+        const float e = std::atan2(h, q.y) * zk::kRad2Deg;
         const zk::Quat goal = zk::euler(e * MainGunBaseAxis + maingunEulerAngle);
         gun.set_local_rotation(zk::lerp(gun.local_rotation(), goal, step));
         gun_error = zk::angle_between(gun.local_rotation(), goal);

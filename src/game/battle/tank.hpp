@@ -24,7 +24,8 @@ class Tank : public DamageManager {
     /// Turret-and-gun laying of the player's tank.
     zk::Ref<Tank_paota> paoguan;
     zk::Ref<zk::GameObject> Turret;
-    /// Elevating main-gun node.
+    /// Elevating main-gun node. Guns laid on a point (the AI's) rest pointing up their
+    /// local y axis; laying turns them 90 degrees about MainGunBaseAxis to level.
     zk::Ref<zk::GameObject> MainGun;
     /// Which local Euler components of the turret take the target yaw in Aim with a point.
     zk::Vec3 TurretBaseAxis{0, 1, 0};

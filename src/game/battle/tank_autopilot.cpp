@@ -41,11 +41,19 @@ void TankAutopilot::update() {
     TankAI::update();
     push_stick();
     // The controller's stick aim re-applies the laying component's gun pitch every
-    // frame; keeping that pitch where the AI's aim left the gun makes it a no-op.
+    // frame (within the gun's limits): the pitch is set towards the point the AI aims
+    // at, or kept where the gun is when there is no target.
     if (Tank* t = tank.get())
         if (Tank_paota* laying = t->paoguan.get())
-            if (zk::Transform* gun = laying->gun.get())
-                laying->turretRollTarget = gun->euler_angles().x;
+            if (zk::Transform* gun = laying->gun.get()) {
+                float pitch = gun->euler_angles().x;
+                if (const zk::GameObject* aimed = currentTarget.get()) {
+                    const zk::Vec3 d = aimed->transform().position() + aimAround - gun->position();
+                    // Positive pitch lowers the gun.
+                    pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * zk::kRad2Deg;
+                }
+                laying->turretRollTarget = pitch;
+            }
 }
 
 void TankAutopilot::Drive(NavigatorInstance& companion) {

@@ -215,6 +215,26 @@ TEST_F(TankActor, PointAimHoldsTheGunUntilTheTurretIsWithin3Degrees) {
     EXPECT_NEAR(turret->transform().local_euler_angles().y, 89.3f, 5) << "turned toward the target";
 }
 
+TEST_F(TankActor, PointAimLaysAnUprightGunAlongTheLineToTargetsAboveLevelAndBelow) {
+    // Ahead of the gun (which sits at height 1.2, 1 unit ahead of the hull's origin).
+    struct Case {
+        float height;
+        const char* where;
+    };
+    for (const Case c : {Case{8.2f, "above"}, Case{1.2f, "level"}, Case{-4.8f, "below"}}) {
+        const zk::Vec3 target{0, c.height, 41};
+        for (int i = 0; i < 2000 && (i == 0 || tank->AimingAngle > 0.05f); ++i) {
+            engine.tick(kDt);
+            tank->Aim(target);
+        }
+        // The gun rests pointing up its local y axis; laid, that axis points at the target.
+        const zk::Transform& g = gun->transform();
+        const zk::Vec3 barrel = g.transform_direction({0, 1, 0});
+        const zk::Vec3 wanted = glm::normalize(target - g.position());
+        EXPECT_GT(glm::dot(barrel, wanted), 0.9995f) << c.where;
+    }
+}
+
 TEST_F(TankActor, FiringNeedsAFullReserveShell) {
     for (int i = 0; i < 24; ++i)
         engine.tick(kDt); // past the first fire interval
