@@ -36,6 +36,16 @@ void show(const zk::Ref<zk::GameObject>& go, bool on) {
     if (zk::GameObject* g = go.get()) g->set_active(on);
 }
 
+/// Clicks a shown, usable button, so a desktop key reaches every listener of the button
+/// it stands for (the shell-kind switch listens to the shell button). False when the
+/// button is missing or hidden with the interface: the key then calls the controls'
+/// own handler.
+bool click_if_shown(zk::Button* button) {
+    if (!button || !button->interactable || !button->is_active_and_enabled()) return false;
+    button->click();
+    return true;
+}
+
 /// The desktop drive keys (W/S/A/D and the arrows) as a stick value.
 zk::Vec2 drive_keys(const zk::Input& in) {
     return {in.get_axis("Horizontal"), in.get_axis("Vertical")};
@@ -170,9 +180,12 @@ void TankController::KeyController() {
     tank->Move(left ? left->value() : drive_keys(in));
     const zk::Joystick* right = joystick2.get();
     tank->Aim(right ? right->value() : zk::Vec2(0));
-    // Desktop keys for the two buttons; not while paused (returned above).
-    if (in.get_key_down(desktop_keys::kSwitchShell)) bullet();
-    if (in.get_key_down(desktop_keys::kSwitchCamera)) camera();
+    // Desktop keys press the two buttons, so everything listening to a button (the
+    // shell-kind switch listens to the shell button) hears the key too. With the
+    // interface hidden the keys call the controls' own handlers. Not while paused
+    // (returned above).
+    if (in.get_key_down(desktop_keys::kSwitchShell) && !click_if_shown(BulletChange.get())) bullet();
+    if (in.get_key_down(desktop_keys::kSwitchCamera) && !click_if_shown(CameraChange.get())) camera();
 }
 
 void TankController::fire() {

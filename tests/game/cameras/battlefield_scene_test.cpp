@@ -10,6 +10,7 @@
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_controller.hpp"
 #include "game/cameras/camera_follow.hpp"
+#include "game/weapons/change_gun.hpp"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +130,20 @@ TEST_F(Battlefield, UHidesAndIShowsTheInterfaceAndMap) {
     EXPECT_TRUE(active("Canvas/UI"));
     EXPECT_TRUE(active("Canvas/Map"));
     EXPECT_EQ(engine.time.time_scale, 1) << "I does not pause";
+}
+
+TEST_F(Battlefield, QPressesTheShellButtonOnlyWhileTheInterfaceShows) {
+    changeGun* kind = engine.find_object_of_type<changeGun>();
+    ASSERT_NE(kind, nullptr);
+    ASSERT_FALSE(kind->kaiguan) << "armour-piercing to begin with";
+    tap("Q");
+    EXPECT_TRUE(kind->kaiguan) << "Q is heard by the shell button's listeners too";
+    tap("Q");
+    EXPECT_FALSE(kind->kaiguan);
+
+    // Hidden, the button cannot be clicked: Q calls the controls' own launcher switch
+    // and the shell kind stays.
+    tap("U");
+    tap("Q");
+    EXPECT_FALSE(kind->kaiguan);
 }
