@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     std::string screenshot;
     play->add_option("--screenshot", screenshot, "render offscreen and write a PNG after --frames frames");
     play->add_option("--frames", po.frames, "frames to run (with --screenshot: before the picture, default 60)");
+    play->add_option("--skip-seconds", po.skip_seconds,
+                     "with --screenshot: run the first S seconds of game time without drawing");
     play->add_option("--width", po.width, "window width in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--height", po.height, "window height in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--seed", po.seed, "random seed");

@@ -44,6 +44,9 @@ void fill_graphics_info(Engine& engine, const Window& w) {
 
 } // namespace
 
+/// Frames drawn before a screenshot even when --skip-seconds would skip them.
+constexpr unsigned long long kDrawnBeforePicture = 12;
+
 int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     // Headless machines have no sound card either; SDL's dummy driver keeps the mixer
     // (and its timing) working without ALSA noise.
@@ -119,9 +122,15 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             if (script)
                 for (auto& e : script->apply(engine, frame + 1, engine.time.real_time))
                     engine.emit_log(LogLevel::Error, "input script: " + e);
+            // The last frames before the picture are always drawn: text takes a frame
+            // or two to have its first-used glyphs in place.
+            const bool closing = fixed && frame + kDrawnBeforePicture >= o.frames;
+            const bool drawn = !fixed || closing || engine.time.time >= o.skip_seconds;
+            RenderSystem::set_gpu_available(drawn);
             engine.tick(dt);
+            RenderSystem::set_gpu_available(true);
             window->apply_cursor(engine.input);
-            overlay.draw(engine);
+            if (drawn) overlay.draw(engine);
             ++frame;
             if (fixed && frame >= std::max<unsigned long long>(1, o.frames)) {
                 if (!window->save_png(o.screenshot, error)) {
@@ -133,7 +142,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                 }
                 break;
             }
-            window->swap();
+            if (drawn) window->swap();
             if (!fixed && o.frames > 0 && frame >= o.frames) break;
             // Pace to the target frame rate; -1 runs as fast as the machine allows.
             const int target = engine.time.target_frame_rate;

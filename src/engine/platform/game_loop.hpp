@@ -17,6 +17,10 @@ struct PlayOptions {
     std::filesystem::path screenshot;
     /// Frames to run (0 = until the window closes).
     unsigned long long frames = 0;
+    /// With a screenshot: frames starting before this many seconds of game time run
+    /// without drawing, so a picture late in a battle takes little time (the last
+    /// dozen frames are always drawn).
+    double skip_seconds = 0;
     int width = 1280;
     int height = 720;
     unsigned long long seed = 1;
