@@ -23,4 +23,6 @@ class MoverBullet : public WeaponBase {
 
   private:
     void schedule_end();
+    /// Puts the shell against a surface it would reach within this physics step.
+    void stop_at_surface_ahead();
 };
