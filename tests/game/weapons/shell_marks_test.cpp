@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -56,8 +57,8 @@ TEST_P(ShellMarksOnWalls, TheMarkLiesOnTheFaceTowardsTheGun) {
         const zk::Transform& scorch = *go->transform().children().front();
         EXPECT_NEAR(scorch.position().z, kFace, 0.1f) << "on the face, not inside the wall";
         EXPECT_LT(scorch.position().z, kFace) << "just in front of it";
-        // The quad shows its face along its -z axis; it must look back at the gun.
-        EXPECT_LT((scorch.rotation() * zk::Vec3(0, 0, -1)).z, -0.99f);
+        // A flat disc: its axis along the wall's normal, so it lies flat on the face.
+        EXPECT_GT(std::abs((scorch.rotation() * zk::Vec3(0, 1, 0)).z), 0.99f);
     }
     EXPECT_EQ(marks, 1) << "the shell stops at the wall instead of passing through";
 }
