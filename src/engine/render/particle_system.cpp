@@ -86,11 +86,14 @@ void ParticleSystem::awake() {
 }
 
 void ParticleSystem::on_enable() {
+    if (Engine* e = engine()) e->subsystem<RenderSystem>().effect_enabled(*this);
     if (rng_ == 0x9e3779b9u) rng_ = next_seed() | 1u;
     if (play_on_awake) play();
 }
 
 void ParticleSystem::on_disable() {
+    if (Engine* e = engine())
+        if (RenderSystem* r = e->find_subsystem<RenderSystem>()) r->effect_disabled(*this);
     emitting_ = false;
     particles_.clear();
 }

@@ -608,9 +608,10 @@ void RenderSystem::render(Engine& engine) {
     stats_ = RenderStats{};
     // Effects move with game time whether or not anything is drawn.
     const float dt = engine.time.delta_time;
-    const auto particle_systems = engine.find_objects_of_type<ParticleSystem>();
+    // Copies: a step may switch an effect off.
+    const std::vector<ParticleSystem*> particle_systems = particle_systems_;
     for (ParticleSystem* p : particle_systems) p->step(dt);
-    const auto trails = engine.find_objects_of_type<TrailRenderer>();
+    const std::vector<TrailRenderer*> trails = trails_;
     for (TrailRenderer* t : trails) t->step(engine.time.time);
 
     if (!gpu_available()) return;

@@ -7,8 +7,12 @@
 #include "engine/math/math.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace zk {
+
+class ParticleSystem;
+class TrailRenderer;
 
 struct RenderStats {
     int cameras = 0;
@@ -44,7 +48,16 @@ public:
     /// Drops every GL object (before the context goes away).
     void release_gpu();
 
+    /// Enabled particle systems and trails, in the order they were enabled (the order a
+    /// scene-wide search finds them in), so the frame's effect step never walks the scene.
+    void effect_enabled(ParticleSystem& p) { particle_systems_.push_back(&p); }
+    void effect_disabled(ParticleSystem& p) { std::erase(particle_systems_, &p); }
+    void effect_enabled(TrailRenderer& t) { trails_.push_back(&t); }
+    void effect_disabled(TrailRenderer& t) { std::erase(trails_, &t); }
+
 private:
+    std::vector<ParticleSystem*> particle_systems_;
+    std::vector<TrailRenderer*> trails_;
     struct Gpu;
     std::unique_ptr<Gpu> gpu_;
     RenderStats stats_;

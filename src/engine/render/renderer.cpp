@@ -77,6 +77,16 @@ void TrailRenderer::awake() {
     if (Engine* e = engine()) e->subsystem<RenderSystem>();
 }
 
+void TrailRenderer::on_enable() {
+    if (Engine* e = engine()) e->subsystem<RenderSystem>().effect_enabled(*this);
+}
+
+void TrailRenderer::on_disable() {
+    points_.clear();
+    if (Engine* e = engine())
+        if (RenderSystem* r = e->find_subsystem<RenderSystem>()) r->effect_disabled(*this);
+}
+
 void TrailRenderer::step(double now) {
     while (!points_.empty() && now - points_.front().born >= time) points_.pop_front();
     if (!emitting || time <= 0) return;

@@ -103,7 +103,8 @@ public:
     TrailRenderer(const TrailRenderer& o);
 
     void awake() override;
-    void on_disable() override { points_.clear(); }
+    void on_enable() override;
+    void on_disable() override;
 
 private:
     std::deque<Point> points_;

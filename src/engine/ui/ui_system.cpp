@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zk {
 
@@ -58,9 +59,11 @@ std::vector<RectTransform*> pointer_widgets_in_order(const UiSystem& ui) {
 template <class T> std::vector<T*> live_entries(std::vector<Ref<T>>& list) {
     std::vector<T*> out;
     std::vector<Ref<T>> kept;
+    // A set for the repeat check: a battle has a canvas per tank, so a scan of `out` would
+    // make this grow with the square of the tank count.
+    std::unordered_set<const T*> seen;
     for (auto& r : list)
-        if (T* t = r.get(); t && t->is_active_and_enabled() &&
-                            std::find(out.begin(), out.end(), t) == out.end()) {
+        if (T* t = r.get(); t && t->is_active_and_enabled() && seen.insert(t).second) {
             out.push_back(t);
             kept.push_back(r);
         }

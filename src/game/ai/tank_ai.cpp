@@ -162,8 +162,12 @@ bool TankAI::CanSeeTarget() const {
     const float dT = zk::distance(own, at);
     if (dT > FireDistance) return false;
     const zk::Vec3 dir = dT > 0 ? (at - own) / dT : zk::Vec3(0, 0, 1);
+    // The ray only has to reach past this tank: a hit further on is never this tank, so
+    // the rest of the field (a crowded battle's rows behind it) is not traced.
+    constexpr float kReachPastSelf = 20.0f; // more than any tank's half length
     zk::RaycastHit hit;
-    if (!zk::physics().raycast(at + zk::Vec3(0, 1, 0) - 2.0f * dir, -dir, &hit)) return false;
+    if (!zk::physics().raycast(at + zk::Vec3(0, 1, 0) - 2.0f * dir, -dir, &hit, dT + 2.0f + kReachPastSelf))
+        return false;
     // The tank's colliders may sit on its parts or carry its body; any of them is "the tank".
     const zk::Transform& self = game_object().transform();
     for (const zk::GameObject* o : {hit.game_object(), hit.body_object()})

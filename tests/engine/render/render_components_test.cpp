@@ -141,6 +141,59 @@ TEST(TrailRenderer, PointsFollowTheObjectAndAgeOut) {
     EXPECT_EQ(trail.position_count(), 0);
 }
 
+TEST(RenderSystem, EffectsStepOnlyWhileSwitchedOnHoweverTheyAreSwitched) {
+    enum class Switch { Component, Object, Parent };
+    for (const Switch how : {Switch::Component, Switch::Object, Switch::Parent}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Engine engine(EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true});
+        auto& parent = engine.create_object("Convoy");
+        auto& go = engine.create_object("Shell");
+        go.transform().set_parent(&parent.transform());
+        auto& trail = go.add_component<TrailRenderer>();
+        auto& smoke = go.add_component<ParticleSystem>();
+        smoke.burst_count = 5;
+        smoke.looping = true;
+        auto set_on = [&](bool on) {
+            switch (how) {
+            case Switch::Component:
+                trail.set_enabled(on);
+                smoke.set_enabled(on);
+                break;
+            case Switch::Object: go.set_active(on); break;
+            case Switch::Parent: parent.set_active(on); break;
+            }
+        };
+        float z = 0;
+        auto move_and_tick = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                parent.transform().set_position({0, 0, z += 1});
+                engine.tick(1.0f / 60);
+            }
+        };
+        move_and_tick(5);
+        EXPECT_GT(trail.position_count(), 2);
+        set_on(false);
+        move_and_tick(5);
+        EXPECT_EQ(trail.position_count(), 0) << "a switched-off trail gains no points";
+        set_on(true);
+        move_and_tick(5);
+        EXPECT_GT(trail.position_count(), 2) << "switched on again, it is stepped again";
+        ASSERT_GT(smoke.particle_count(), 0);
+        EXPECT_GT(smoke.particles().front().age, 0) << "switched on again, particles age";
+
+        // Gone for good: later frames and new effects go on without it.
+        engine.destroy(go);
+        engine.tick(1.0f / 60);
+        auto& next = engine.create_object("NextShell");
+        auto& next_trail = next.add_component<TrailRenderer>();
+        for (int i = 0; i < 5; ++i) {
+            next.transform().set_position({0, 0, z += 1});
+            engine.tick(1.0f / 60);
+        }
+        EXPECT_GT(next_trail.position_count(), 2);
+    }
+}
+
 TEST(QualitySettings, LevelsClampAndAntiAliasingWaitsForAnExpensiveChange) {
     QualitySettings::set_level(4, true);
     EXPECT_EQ(QualitySettings::level(), 4);
