@@ -93,12 +93,6 @@ Canvas* root_canvas_on(const GameObject& go) {
     return c && !c->world_space() && c->is_root() ? c : nullptr;
 }
 
-/// The world-space root canvas on this object, when the object is one.
-Canvas* world_canvas_on(const GameObject& go) {
-    Canvas* c = go.get_component<Canvas>();
-    return c && c->world_space() && c->is_root() ? c : nullptr;
-}
-
 /// A world-space canvas's local space (canvas units) to screen pixels: the projection
 /// of its plane taken as flat about the pivot, which is exact at the pivot and close
 /// enough over a panel that is small against its distance.
@@ -182,8 +176,11 @@ void RectTransform::set_as_last_sibling() {
 void RectTransform::set_as_first_sibling() { transform().set_sibling_index(0); }
 
 bool RectTransform::local_to_screen(Mat4& out) const {
-    if (const Canvas* w = world_canvas_on(game_object())) return world_canvas_to_screen(*w, out);
-    if (const Canvas* c = root_canvas_on(game_object())) {
+    // One canvas look-up for both kinds of root (this runs for every widget every frame).
+    const Canvas* root = game_object().get_component<Canvas>();
+    if (root && !root->is_root()) root = nullptr;
+    if (root && root->world_space()) return world_canvas_to_screen(*root, out);
+    if (const Canvas* c = root) {
         const Vec2 screen = ui_screen_size();
         const float s = c->scale_factor();
         out = glm::scale(glm::translate(Mat4(1), Vec3(screen.x / 2, screen.y / 2, 0)), Vec3(s, s, s));
