@@ -6,8 +6,8 @@ the shell icons shell_ap.png and shell_he.png, and the aim ring aim_ring.png.
 Run from anywhere: python3 tools/make_ammo_textures.py"""
 
 import pathlib
-import struct
-import zlib
+
+from png_file import png
 
 # 5 x 7 capitals used by the English notice.
 LATIN = {
@@ -101,22 +101,6 @@ def banner(rows, scale):
             line.append(px)
         pixels.append(line)
     return width, height, pixels
-
-
-def png(width, height, pixels):
-    raw = bytearray()
-    for line in pixels:
-        raw.append(0)  # no filter
-        for px in line:
-            raw.extend(px)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-            + chunk(b"IEND", b""))
 
 
 def shell_icon(body, tip, band):

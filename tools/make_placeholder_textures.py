@@ -4,8 +4,8 @@ content/texture/ (one flat colour with a darker frame each), until real art exis
 Run from anywhere: python3 tools/make_placeholder_textures.py"""
 
 import pathlib
-import struct
-import zlib
+
+from png_file import png
 
 # Sprite name, size, fill colour (RGBA).
 SPRITES = [
@@ -17,29 +17,18 @@ SPRITES = [
 ]
 
 
-def png(width, height, fill):
+def framed(width, height, fill):
+    """Rows of one flat colour with a frame of half its brightness."""
     frame = tuple(c // 2 for c in fill[:3]) + (255,)
-    rows = bytearray()
-    for y in range(height):
-        rows.append(0)  # no filter
-        for x in range(width):
-            edge = x in (0, width - 1) or y in (0, height - 1)
-            rows.extend(frame if edge else fill)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows), 9))
-            + chunk(b"IEND", b""))
+    return [[frame if x in (0, width - 1) or y in (0, height - 1) else fill for x in range(width)]
+            for y in range(height)]
 
 
 def main():
     out = pathlib.Path(__file__).resolve().parent.parent / "content" / "texture"
     out.mkdir(parents=True, exist_ok=True)
     for name, (w, h), fill in SPRITES:
-        (out / (name + ".png")).write_bytes(png(w, h, fill))
+        (out / (name + ".png")).write_bytes(png(w, h, framed(w, h, fill)))
 
 
 if __name__ == "__main__":
