@@ -5,9 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/reflection.hpp"
 #include "game/ai/navigator_instance.hpp"
-#include "game/battle/game_manager.hpp"
-#include "game/battle/tank_controller.hpp"
-#include "game/battle/tank_game.hpp"
+#include "game/battle/player_tank.hpp"
 #include "game/battle/tank_paota.hpp"
 #include "game/battle/tank_track_animation.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -172,10 +170,7 @@ void Tank::Aim(const zk::Vec3& target) {
 void Tank::ApplyDamage(const DamagePack& damage) {
     if (zk::GameObject* popup = damageObject.get()) {
         LatestHit = damage.Owner;
-        const GameManager* manager = TankGame::TankGameManager.get();
-        const TankController* control = manager ? manager->TankControl.get() : nullptr;
-        const ::Tank* mine = control ? control->TargetTank.get() : nullptr;
-        if (mine && LatestHit && LatestHit->name == mine->game_object().name) {
+        if (named_like_player_tank(LatestHit.get())) {
             zk::GameObject& shown = engine()->spawn(
                 *popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat());
             set_popup_value(shown, damage.Damage);

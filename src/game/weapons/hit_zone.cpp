@@ -5,7 +5,7 @@
 #include "engine/render/screen.hpp"
 #include "game/battle/tank.hpp"
 #include "game/weapons/damage_popup.hpp"
-#include "game/weapons/player_tank.hpp"
+#include "game/battle/player_tank.hpp"
 
 ZK_REFLECT(HitZone, zk::Component) {
     t.field("damageObject", &HitZone::damageObject)

@@ -4,7 +4,7 @@
 #include "engine/core/reflection.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_game.hpp"
-#include "game/weapons/player_tank.hpp"
+#include "game/battle/player_tank.hpp"
 
 bool TankIsDead::killed = false;
 

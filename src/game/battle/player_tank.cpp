@@ -1,4 +1,4 @@
-#include "game/weapons/player_tank.hpp"
+#include "game/battle/player_tank.hpp"
 
 #include "game/battle/game_manager.hpp"
 #include "game/battle/tank.hpp"
