@@ -145,25 +145,17 @@ const char* kDepthFrag = R"(#version 330 core
 void main() {}
 )";
 
-const char* kFullVert = R"(#version 330 core
+/// A triangle covering the screen at clip depth `z`, handing its normalised device
+/// coordinates to the fragment shader.
+std::string full_screen_vertex(const char* z) {
+    return std::string(R"(#version 330 core
 out vec2 v_ndc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     v_ndc = p * 2.0 - 1.0;
-    gl_Position = vec4(v_ndc, 0.0, 1.0);
+    gl_Position = vec4(v_ndc, )") +
+           z + ", 1.0);\n}\n";
 }
-)";
-
-// The sky sits on the far plane and is drawn after the opaque objects, so only the
-// pixels nothing covers run its shader.
-const char* kSkyVert = R"(#version 330 core
-out vec2 v_ndc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_ndc = p * 2.0 - 1.0;
-    gl_Position = vec4(v_ndc, 1.0, 1.0);
-}
-)";
 
 const char* kSkyFrag = R"(#version 330 core
 in vec2 v_ndc;
@@ -341,8 +333,10 @@ struct RenderSystem::Gpu {
     Gpu() {
         lit.build(kLitVert, kLitFrag);
         depth.build(kDepthVert, kDepthFrag);
-        sky.build(kSkyVert, kSkyFrag);
-        post.build(kFullVert, kPostFrag);
+        // The sky sits on the far plane and is drawn after the opaque objects, so only
+        // the pixels nothing covers run its shader.
+        sky.build(full_screen_vertex("1.0").c_str(), kSkyFrag);
+        post.build(full_screen_vertex("0.0").c_str(), kPostFrag);
         glGenVertexArrays(1, &empty_vao);
         glGenVertexArrays(1, &dyn_vao);
         glGenBuffers(1, &dyn_vbo);
