@@ -16,6 +16,17 @@
 
 #include <string>
 
+/// Lets the tanks settle for two seconds (companions made, first plans drawn), then times
+/// 1/60 s frames and reports the cost per tank.
+static void measure_frames(benchmark::State& state, zk::Engine& engine, int tanks) {
+    const float dt = 1.0f / 60;
+    for (int i = 0; i < 120; ++i) engine.tick(dt);
+    for (auto _ : state) engine.tick(dt);
+    state.counters["tanks"] = tanks;
+    state.counters["us_per_tank"] = benchmark::Counter(
+        static_cast<double>(tanks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 static void BM_FrameOfAITankBattle(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     zk::set_console_log(false);
@@ -41,12 +52,7 @@ static void BM_FrameOfAITankBattle(benchmark::State& state) {
         const float z = (red ? 1.0f : -1.0f) * (40.0f + 15.0f * static_cast<float>(k / per_row));
         tank->transform().set_position({x, 1.2f, z});
     }
-    const float dt = 1.0f / 60;
-    for (int i = 0; i < 120; ++i) engine.tick(dt); // companions made, first plans drawn
-    for (auto _ : state) engine.tick(dt);
-    state.counters["tanks"] = n;
-    state.counters["us_per_tank"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    measure_frames(state, engine, n);
     zk::set_console_log(true);
 }
 BENCHMARK(BM_FrameOfAITankBattle)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
@@ -77,13 +83,8 @@ static void BM_FrameOfVersusMapBattle(benchmark::State& state) {
         // Hits still land and are counted, but nobody dies, so every frame measured has N tanks.
         if (Tank* t = tank->get_component<Tank>()) t->HP = 1000000;
     }
-    const float dt = 1.0f / 60;
-    for (int i = 0; i < 120; ++i) engine.tick(dt); // companions made, first plans drawn
-    for (auto _ : state) engine.tick(dt);
-    state.counters["tanks"] = n;
+    measure_frames(state, engine, n);
     state.counters["alive_at_end"] = static_cast<double>(engine.find_objects_of_type<Tank>().size());
-    state.counters["us_per_tank"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     zk::set_console_log(true);
 }
 BENCHMARK(BM_FrameOfVersusMapBattle)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
