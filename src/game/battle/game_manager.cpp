@@ -34,6 +34,7 @@ void GameManager::start() {
     e.time.time_scale = 1;
     e.time.target_frame_rate = 120;
     TankGame::TankGameManager = this;
+    TankGame::BattleScene = e.scene_name();
     TankControl = e.find_object_of_type<::TankController>();
     HUD = e.find_object_of_type<TankHUD>();
     TankGame::PlayerScore = 0;

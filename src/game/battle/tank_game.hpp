@@ -6,6 +6,7 @@
 #include "engine/core/object.hpp"
 
 #include <cstdint>
+#include <string>
 
 class GameManager;
 
@@ -17,4 +18,7 @@ struct TankGame {
     /// The battle manager of the current battle scene; reads none before the first
     /// battle and after its scene was unloaded, so every user tests it first.
     static zk::Ref<GameManager> TankGameManager;
+    /// The scene of the battle last started (set by its battle manager), so a result
+    /// screen can send the player back into it.
+    static std::string BattleScene;
 };

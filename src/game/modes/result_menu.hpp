@@ -1,6 +1,6 @@
 #pragma once
-// The result screens' two buttons: back into a battle, or quit the game. Their click
-// handlers are attached when the component starts.
+// The result screens' buttons: back into the battle just played, to the main menu, or
+// quit the game. Their click handlers are attached when the component starts.
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -15,15 +15,20 @@ class ResultMenu : public zk::Component {
   public:
     /// Requests `BattleScene`.
     zk::Ref<zk::Button> BattleButton;
+    /// Requests the main menu "zolvek_menu".
+    zk::Ref<zk::Button> MenuButton;
     /// Quits the application.
     zk::Ref<zk::Button> QuitButton;
-    /// The battle a new round is played in.
-    std::string BattleScene = "zolvek_duikang";
+    /// The battle a new round is played in; empty for the battle last started
+    /// (TankGame.BattleScene), or the versus battle when none was.
+    std::string BattleScene;
 
     void start() override;
 
-    /// Requests `BattleScene` (loaded at the end of the frame).
+    /// Requests the battle (loaded at the end of the frame).
     void ReturnToBattle();
+    /// Requests the main menu.
+    void BackToMenu();
     /// The device's application quit: the game stops after this frame.
     void Quit();
 };

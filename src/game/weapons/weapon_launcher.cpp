@@ -68,13 +68,13 @@ namespace {
 float now() {
     return static_cast<float>(zk::time().time);
 }
+} // namespace
 
 std::string number_text(float v) {
     std::ostringstream s;
     s << v;
     return s.str();
 }
-} // namespace
 
 void WeaponLauncher::start() {
     TankController = engine()->find_object_of_type<::TankController>();

@@ -16,6 +16,9 @@ class Text;
 } // namespace zk
 class TankController;
 
+/// A count of shells or kits as the HUD shows it: shortest form, "40", "2.5".
+std::string number_text(float v);
+
 class WeaponLauncher : public WeaponBase {
   public:
     // --- shot, magazine, reload and reserve
