@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     play->add_option("--height", po.height, "window height in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--seed", po.seed, "random seed");
     play->add_option("--script", po.script, "input script played on top of the window's input (as for sim)");
+    std::string play_profile;
+    play->add_option("--profile", play_profile, "profile store file (default: the player's own profile)");
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*play) {
+        if (!play_profile.empty()) setenv("ZOLVEK_PROFILE", play_profile.c_str(), 1);
         // A content folder without the versus battle starts at its first scene.
         if (play_scene.empty() && zk::Content(content).find_scene(kDefaultPlayScene)) play_scene = kDefaultPlayScene;
         if (screenshot.empty() && !zk::Window::display_available())

@@ -39,6 +39,8 @@ std::filesystem::path default_profile_path() {
 }
 
 ProfileStore::ProfileStore(std::filesystem::path file) : file_(std::move(file)) {
+    const char* t = std::getenv("ZOLVEK_STORE_TRACE");
+    trace_ = t && std::string_view(t) == "1";
     if (!open()) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -196,11 +198,54 @@ bool ProfileStore::has(std::string_view key) {
     return rc == SQLITE_ROW;
 }
 
-bool ProfileStore::set(std::string_view key, int value) { return run(set_, &key, &value, "write"); }
+void ProfileStore::trace(const std::string& line) const {
+    if (!trace_) return;
+    const std::string out = "store: " + line + "\n";
+    // One unbuffered write, so a line is either wholly on the stream or not at all.
+    [[maybe_unused]] const ssize_t n = ::write(2, out.data(), out.size());
+}
 
-bool ProfileStore::remove(std::string_view key) { return run(remove_, &key, nullptr, "delete"); }
+bool ProfileStore::exec(const char* sql, const char* what) {
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    return fail_sqlite(what);
+}
 
-bool ProfileStore::clear() { return run(clear_, nullptr, nullptr, "delete every key"); }
+bool ProfileStore::set(std::string_view key, int value) {
+    if (!run(set_, &key, &value, "write")) return false;
+    trace("set " + std::string(key) + "=" + std::to_string(value));
+    return true;
+}
+
+bool ProfileStore::remove(std::string_view key) {
+    if (!run(remove_, &key, nullptr, "delete")) return false;
+    trace("remove " + std::string(key));
+    return true;
+}
+
+bool ProfileStore::clear() {
+    if (!run(clear_, nullptr, nullptr, "delete every key")) return false;
+    trace("clear");
+    return true;
+}
+
+bool ProfileStore::set_all(std::initializer_list<std::pair<std::string_view, int>> values) {
+    if (!db_) return fail("cannot write several keys: the store is not open");
+    if (!exec("BEGIN IMMEDIATE", "cannot begin a write")) return false;
+    std::string line = "set";
+    for (const auto& [key, value] : values) {
+        if (!run(set_, &key, &value, "write")) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        line += " " + std::string(key) + "=" + std::to_string(value);
+    }
+    if (!exec("COMMIT", "cannot commit a write")) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    trace(line);
+    return true;
+}
 
 ProfileStore& StoreSubsystem::store() {
     if (!store_) store_ = std::make_unique<ProfileStore>(default_profile_path());

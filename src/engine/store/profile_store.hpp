@@ -7,8 +7,10 @@
 #include "engine/core/engine.hpp"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,12 +47,24 @@ public:
     bool remove(std::string_view key);
     /// Deletes every key.
     bool clear();
+    /// Writes several keys, in the order given, as one committed transaction: after a
+    /// killed process either all of them are there or none. False (nothing written,
+    /// error() set) when any write fails.
+    bool set_all(std::initializer_list<std::pair<std::string_view, int>> values);
+
+    /// With ZOLVEK_STORE_TRACE=1 in the environment when the store opens, every commit
+    /// is reported on standard error once it is durable ("store: set Money=10 Score=3",
+    /// "store: remove shengli", "store: clear"), so a crash trial knows what the game
+    /// had been told was saved.
+    bool tracing() const { return trace_; }
 
 private:
     bool open();
     bool fail(const std::string& what);
     bool fail_sqlite(const std::string& what);
     bool run(sqlite3_stmt* stmt, const std::string_view* key_or_null, const int* value, const char* what);
+    bool exec(const char* sql, const char* what);
+    void trace(const std::string& line) const;
 
     std::filesystem::path file_;
     std::string error_;
@@ -59,6 +73,7 @@ private:
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
+    bool trace_ = false;
 };
 
 /// The engine's store, opened at default_profile_path() on first use.

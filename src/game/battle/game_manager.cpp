@@ -39,6 +39,7 @@ void GameManager::start() {
     HUD = e.find_object_of_type<TankHUD>();
     TankGame::PlayerScore = 0;
     TankGame::Money = 0;
+    TankGame::BattlesStarted += 1;
 }
 
 zk::Routine GameManager::Count() {
@@ -88,4 +89,5 @@ void GameManager::GameOver() {
 void GameManager::NewGame() {
     TankGame::PlayerScore = 0;
     TankGame::Money = 0;
+    TankGame::BattlesStarted += 1;
 }

@@ -15,6 +15,9 @@ struct TankGame {
     static int32_t PlayerScore;
     /// Battle money: earned by kills, spent on resupply and repair.
     static int32_t Money;
+    /// Battles started in this run (raised where the two counters above are zeroed), so
+    /// the profile settles each battle's money and score once.
+    static int32_t BattlesStarted;
     /// The battle manager of the current battle scene; reads none before the first
     /// battle and after its scene was unloaded, so every user tests it first.
     static zk::Ref<GameManager> TankGameManager;

@@ -1,0 +1,16 @@
+#pragma once
+// The garage button: a click loads the garage scene "shamo".
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+
+namespace zk {
+class Button;
+}
+
+class cheku : public zk::Component {
+  public:
+    zk::Ref<zk::Button> btn;
+
+    void start() override;
+};

@@ -1,0 +1,357 @@
+// The profile through the real binary: values that outlive restarts, two battles
+// settled through the harness with the screens opened twice in between, and the binary
+// killed without warning while it settles, buys and draws.
+
+#include "engine/store/profile_store.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() /
+               ("zolvek-profile-" + std::to_string(rd()) + std::to_string(rd()));
+        fs::create_directories(dir_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path operator/(const std::string& n) const { return dir_ / n; }
+
+  private:
+    fs::path dir_;
+};
+
+std::string content_dir() {
+    return std::string(ZOLVEK_SOURCE_DIR) + "/content";
+}
+
+struct BinaryRun {
+    int status = -1;
+    std::string out, err;
+};
+
+/// Runs the binary with `args` (a list), waiting for it; stdout and stderr captured.
+BinaryRun run_binary(const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}) {
+    TempDir tmp;
+    std::string cmd;
+    for (const auto& e : env)
+        cmd += e + " ";
+    cmd += "SDL_AUDIODRIVER=dummy '" + std::string(ZOLVEK_BINARY) + "'";
+    for (const auto& a : args)
+        cmd += " '" + a + "'";
+    cmd += " >'" + (tmp / "out").string() + "' 2>'" + (tmp / "err").string() + "'";
+    BinaryRun r;
+    r.status = std::system(cmd.c_str());
+    const auto slurp = [](const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    r.out = slurp(tmp / "out");
+    r.err = slurp(tmp / "err");
+    return r;
+}
+
+std::vector<std::string> sim(const fs::path& profile, const std::string& scene, int frames,
+                             std::vector<std::string> extra = {}) {
+    std::vector<std::string> a = {"sim",       "--content",      content_dir(),
+                                  "--profile", profile.string(), "--scene",
+                                  scene,       "--frames",       std::to_string(frames)};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+}
+
+std::string integrity(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string out = "<cannot open>";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+std::map<std::string, int> all_keys(const fs::path& file) {
+    std::map<std::string, int> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM profile", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+                    sqlite3_column_int(st, 1);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+} // namespace
+
+TEST(ProfileBinary, TotalsSurviveRestartsAndAFreshProfileStartsAtZero) {
+    TempDir dir;
+    const fs::path file = dir / "profile.sqlite";
+    // A fresh profile: the archive's first run, every shown count 0.
+    BinaryRun r = run_binary(sim(file, "zolvek_archive", 3,
+                                 {"--dump", "Canvas/Panel/VictoriesRow/Value/Text.text", "--dump",
+                                  "Canvas/Panel/StoryRow/Value/Text.text"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["dumps"][0]["values"]["Canvas/Panel/VictoriesRow/Value/Text.text"], "0");
+    EXPECT_EQ(report["dumps"][0]["values"]["Canvas/Panel/StoryRow/Value/Text.text"], "未通关");
+    EXPECT_EQ(all_keys(file), (std::map<std::string, int>{{"Playerzhanji", 1},
+                                                          {"aScore", 0},
+                                                          {"bScore", 0},
+                                                          {"cScore", 0},
+                                                          {"dScore", 0},
+                                                          {"juqing", 0},
+                                                          {"sScore", 0},
+                                                          {"shengli", 0},
+                                                          {"shibai", 0},
+                                                          {"sssScore", 0}}));
+
+    // Three runs of the totals screen, each after "a battle" of its own.
+    for (int money : {50, -20, 35}) {
+        r = run_binary(sim(file, "zolvek_totals", 3,
+                           {"--set", "TankGame.Money=" + std::to_string(money), "--set",
+                            "TankGame.PlayerScore=7", "--dump",
+                            "Canvas/Panel/MoneyRow/MoneyValue/Text.text"}));
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["dumps"][0]["values"]["Canvas/Panel/MoneyRow/MoneyValue/Text.text"], "65");
+    // The game itself (play) reads the same file.
+    r = run_binary({"play", "--content", content_dir(), "--profile", file.string(), "--scene",
+                    "zolvek_totals", "--seconds", "0.1"},
+                   {"SDL_VIDEODRIVER=offscreen", "DISPLAY="});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto keys = all_keys(file);
+    EXPECT_EQ(keys.at("Money"), 65);
+    EXPECT_EQ(keys.at("Score"), 21);
+    EXPECT_EQ(keys.at("Playerzhanji"), 1);
+    EXPECT_EQ(integrity(file), "ok");
+}
+
+TEST(ProfileBinary, TwoBattlesWithTheScreensOpenedTwiceSettleEachBattleOnce) {
+    TempDir dir;
+    const fs::path file = dir / "profile.sqlite";
+    const fs::path script = dir / "script.json";
+    // Each battle: the battle scene starts (its manager zeroes the counters), the battle's
+    // results are put in as the battle and its result screen would leave them, then the
+    // totals and archive screens are each opened twice.
+    write_file(script, R"({"events": [
+      {"frame": 3, "set": {"TankGame.Money": 120, "TankGame.PlayerScore": 45, "Victory.shengli": 1, "pingfen.jiluA": 1},
+                   "load_scene": "zolvek_totals"},
+      {"frame": 6, "load_scene": "zolvek_archive"},
+      {"frame": 9, "load_scene": "zolvek_totals"},
+      {"frame": 12, "load_scene": "zolvek_archive"},
+      {"frame": 15, "load_scene": "Battlefield"},
+      {"frame": 20, "set": {"TankGame.Money": 80, "TankGame.PlayerScore": 20, "Fail.ShiBai": 1, "pingfen.jiluC": 1,
+                            "Warfactory.tongguan": 1},
+                    "load_scene": "zolvek_totals"},
+      {"frame": 23, "load_scene": "zolvek_archive"},
+      {"frame": 26, "load_scene": "zolvek_totals"},
+      {"frame": 29, "load_scene": "zolvek_archive"}
+    ]})");
+    BinaryRun r =
+        run_binary(sim(file, "Battlefield", 32,
+                       {"--script", script.string(), "--dump", "zongMS.zongmoney", "--dump",
+                        "TankGame.BattlesStarted", "--dump", "wanjiadangan.juqing"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto report = nlohmann::json::parse(r.out);
+    int loads = 0;
+    for (const auto& e : report["events"]) {
+        if (e.contains("scene")) ++loads;
+        EXPECT_FALSE(e.contains("error")) << e.dump();
+    }
+    EXPECT_EQ(loads, 1 + 9);
+    const auto& v = report["dumps"][0]["values"];
+    EXPECT_EQ(v["TankGame.BattlesStarted"], 2);
+    EXPECT_EQ(v["zongMS.zongmoney"], 200);
+    EXPECT_EQ(v["wanjiadangan.juqing"], 1);
+    const auto keys = all_keys(file);
+    const std::map<std::string, int> want = {{"Money", 200}, {"Score", 65},   {"shengli", 1},
+                                             {"shibai", 1},  {"juqing", 1},   {"aScore", 1},
+                                             {"cScore", 1},  {"sssScore", 0}, {"sScore", 0},
+                                             {"bScore", 0},  {"dScore", 0},   {"Playerzhanji", 1}};
+    for (const auto& [key, value] : want)
+        EXPECT_EQ(keys.count(key) ? keys.at(key) : -999, value) << key;
+}
+
+namespace {
+
+/// One commit as the store reported it: "set K=V K=V", "remove K" or "clear".
+using Commit = std::string;
+
+void apply(std::map<std::string, int>& state, const Commit& c) {
+    std::istringstream in(c);
+    std::string verb;
+    in >> verb;
+    if (verb == "clear") state.clear();
+    std::string item;
+    while (in >> item) {
+        if (verb == "remove")
+            state.erase(item);
+        else if (const auto eq = item.find('='); verb == "set" && eq != std::string::npos)
+            state[item.substr(0, eq)] = std::stoi(item.substr(eq + 1));
+    }
+}
+
+std::vector<Commit> commits_in(const std::string& err) {
+    std::vector<Commit> out;
+    std::istringstream in(err);
+    std::string line;
+    // Only whole lines count: a line cut by the kill was not acknowledged.
+    while (std::getline(in, line))
+        if (!in.eof() && line.rfind("store: ", 0) == 0) out.push_back(line.substr(7));
+    return out;
+}
+
+/// The binary run that the kill trials interrupt: settlement, then purchases and paint
+/// changes in the garage, then a long row of lottery draws.
+std::vector<std::string> busy_run(const fs::path& file, const fs::path& script) {
+    std::string events = R"({"frame": 2, "load_scene": "shamo"},
+      {"frame": 4, "click": "Paint1"}, {"frame": 5, "click": "Paint3"}, {"frame": 6, "click": "Paint1"},
+      {"frame": 7, "click": "Paint2"}, {"frame": 8, "click": "Paint3"}, {"frame": 9, "click": "Paint2"},
+      {"frame": 10, "load_scene": "zolvek_lottery"})";
+    for (int f = 12; f < 400; ++f)
+        events += R"(, {"frame": )" + std::to_string(f) + R"(, "click": "DrawButton"})";
+    write_file(script, "{\"events\": [" + events + "]}");
+    return sim(file, "zolvek_totals", 400,
+               {"--script", script.string(), "--set", "TankGame.Money=5000"});
+}
+
+} // namespace
+
+TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
+    TempDir dir;
+    const fs::path script = dir / "script.json";
+    // The whole story once, to know every commit in order.
+    const fs::path ref = dir / "reference.sqlite";
+    BinaryRun full = run_binary(busy_run(ref, script), {"ZOLVEK_STORE_TRACE=1"});
+    ASSERT_EQ(full.status, 0) << full.err;
+    const std::vector<Commit> story = commits_in(full.err);
+    ASSERT_GT(story.size(), 300u);
+    const auto t0 = std::chrono::steady_clock::now();
+    full = run_binary(busy_run(ref, script)); // its length without tracing
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    // Short here; ZOLVEK_KILL_TRIALS=50 for the long run.
+    const char* env = std::getenv("ZOLVEK_KILL_TRIALS");
+    const int trials = env ? std::atoi(env) : 4;
+    std::mt19937 rng(17);
+    int acknowledged_total = 0, lost = 0, broken = 0, killed = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        const fs::path file = dir / ("trial" + std::to_string(trial) + ".sqlite");
+        const auto args = busy_run(file, script);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(fds[1], 2);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            const int devnull = ::open("/dev/null", O_WRONLY);
+            ::dup2(devnull, 1);
+            ::setenv("ZOLVEK_STORE_TRACE", "1", 1);
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<char*> argv;
+            std::string bin = ZOLVEK_BINARY;
+            argv.push_back(bin.data());
+            std::vector<std::string> copy = args;
+            for (auto& a : copy)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(bin.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // Kill somewhere in the run (start-up included).
+        const double at = std::uniform_real_distribution<double>(0.05, 1.0)(rng) * seconds;
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        std::string err;
+        char buf[4096];
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+               at) {
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n > 0)
+                err.append(buf, static_cast<size_t>(n));
+            else
+                ::usleep(500);
+        }
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFSIGNALED(status)) ++killed;
+        ::fcntl(fds[0], F_SETFL, 0);
+        ssize_t n;
+        while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+            err.append(buf, static_cast<size_t>(n));
+        ::close(fds[0]);
+
+        const std::vector<Commit> acked = commits_in(err);
+        acknowledged_total += static_cast<int>(acked.size());
+        ASSERT_LE(acked.size(), story.size());
+        for (size_t i = 0; i < acked.size(); ++i)
+            ASSERT_EQ(acked[i], story[i]) << "the run is not deterministic";
+        std::map<std::string, int> after_acked, after_next;
+        for (const auto& c : acked)
+            apply(after_acked, c);
+        after_next = after_acked;
+        // One commit may have been made and not yet reported when the kill came.
+        if (acked.size() < story.size()) apply(after_next, story[acked.size()]);
+        if (!fs::exists(file)) {
+            if (!acked.empty()) ++lost;
+            continue;
+        }
+        if (integrity(file) != "ok") ++broken;
+        const auto stored = all_keys(file);
+        if (stored != after_acked && stored != after_next) {
+            ++lost;
+            ADD_FAILURE() << "trial " << trial << ": " << acked.size()
+                          << " commits acknowledged, the file holds another state";
+        }
+    }
+    std::cout << "kill trials: " << trials << ", killed " << killed << ", commits acknowledged "
+              << acknowledged_total << ", states lost " << lost << ", integrity failures " << broken
+              << " (run " << seconds << " s, " << story.size() << " commits)\n";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(broken, 0);
+}
