@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -90,7 +90,9 @@ std::vector<std::string> sim(const fs::path& profile, const std::string& scene, 
 std::string integrity(const fs::path& file) {
     sqlite3* db = nullptr;
     std::string out = "<cannot open>";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // Opened as the game opens it on its next start (read-write: a killed writer's log is
+    // recovered first).
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
@@ -266,15 +268,12 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
     ASSERT_EQ(full.status, 0) << full.err;
     const std::vector<Commit> story = commits_in(full.err);
     ASSERT_GT(story.size(), 300u);
-    const auto t0 = std::chrono::steady_clock::now();
-    full = run_binary(busy_run(ref, script)); // its length without tracing
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     // Short here; ZOLVEK_KILL_TRIALS=50 for the long run.
     const char* env = std::getenv("ZOLVEK_KILL_TRIALS");
     const int trials = env ? std::atoi(env) : 4;
-    std::mt19937 rng(17);
+    const char* seed = std::getenv("ZOLVEK_KILL_SEED");
+    std::mt19937 rng(seed ? static_cast<unsigned>(std::atol(seed)) : 17u);
     int acknowledged_total = 0, lost = 0, broken = 0, killed = 0;
     for (int trial = 0; trial < trials; ++trial) {
         const fs::path file = dir / ("trial" + std::to_string(trial) + ".sqlite");
@@ -302,25 +301,27 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
             ::_exit(127);
         }
         ::close(fds[1]);
-        // Kill somewhere in the run (start-up included).
-        const double at = std::uniform_real_distribution<double>(0.05, 1.0)(rng) * seconds;
-        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+        // Kill after a random number of acknowledged commits (0: during start-up), a
+        // random moment later, so the kill lands inside writes of every kind.
+        // A few trials die during start-up, while the file is made.
+        const bool early = std::uniform_int_distribution<int>(0, 9)(rng) == 0;
+        const size_t target =
+            early ? 0 : std::uniform_int_distribution<size_t>(0, story.size() - 1)(rng);
+        const int delay_us = std::uniform_int_distribution<int>(0, early ? 30000 : 400)(rng);
         std::string err;
         char buf[4096];
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
-               at) {
+        size_t lines = 0;
+        while (lines < target) {
             const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n > 0)
-                err.append(buf, static_cast<size_t>(n));
-            else
-                ::usleep(500);
+            if (n <= 0) break; // the run ended first
+            err.append(buf, static_cast<size_t>(n));
+            lines += static_cast<size_t>(std::count(buf, buf + n, '\n'));
         }
+        ::usleep(static_cast<useconds_t>(delay_us));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         if (WIFSIGNALED(status)) ++killed;
-        ::fcntl(fds[0], F_SETFL, 0);
         ssize_t n;
         while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
             err.append(buf, static_cast<size_t>(n));
@@ -341,7 +342,10 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
             if (!acked.empty()) ++lost;
             continue;
         }
-        if (integrity(file) != "ok") ++broken;
+        if (const std::string check = integrity(file); check != "ok") {
+            ++broken;
+            ADD_FAILURE() << "trial " << trial << ": integrity check says " << check;
+        }
         const auto stored = all_keys(file);
         if (stored != after_acked && stored != after_next) {
             ++lost;
@@ -351,7 +355,7 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
     }
     std::cout << "kill trials: " << trials << ", killed " << killed << ", commits acknowledged "
               << acknowledged_total << ", states lost " << lost << ", integrity failures " << broken
-              << " (run " << seconds << " s, " << story.size() << " commits)\n";
+              << " (" << story.size() << " commits in a whole run)\n";
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(broken, 0);
 }
