@@ -1,6 +1,7 @@
 // The profile screens in the shipped scenes, run in-process on a throwaway profile: the
 // archive's first run and reset-all, the garage's paints and the lottery's edge cases.
 
+#include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/store/profile_store.hpp"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -181,25 +183,84 @@ TEST(Garage, APaintIsPaidForOnceWhateverIsAppliedBetween) {
     EXPECT_EQ(g.text("Canvas/Tishi"), "");
 }
 
-TEST(Garage, TheStoredPaintIsOnThePlayersTankInBattle) {
-    for (int paint : {1, 2, 3}) {
+TEST(Garage, TheStoredPaintIsOnThePlayersTankInEveryBattleScene) {
+    int battles = 0;
+    std::vector<std::string> names;
+    {
         Game g;
-        profile().set(ProfileKey::caizhi, paint);
-        g.load("Battlefield");
-        g.engine.tick(kDt);
-        const auto* applier = g.engine.find_object_of_type<caizhiCotroller>();
-        ASSERT_TRUE(applier);
-        const zk::Material& m = paint == 1   ? applier->material1
-                                : paint == 2 ? applier->material2
-                                             : applier->material3;
-        for (const char* tag : {"paota", "cheti", "paoguan"}) {
-            zk::GameObject* part = g.engine.find_with_tag(tag);
-            ASSERT_TRUE(part) << tag;
-            EXPECT_TRUE(part->transform().root()->game_object().get_component<TankPlayer>())
-                << tag << " is on the player's tank";
-            EXPECT_EQ(part->get_component<zk::MeshRenderer>()->material().color(), m.color())
-                << "paint " << paint << " " << tag;
+        for (const auto& scene : g.engine.content().scenes())
+            names.push_back(scene.name);
+    }
+    for (const std::string& name : names) {
+        for (int paint : {1, 3}) {
+            Game g;
+            profile().set(ProfileKey::caizhi, paint);
+            g.load(name);
+            g.engine.tick(kDt);
+            if (!g.engine.find_object_of_type<TankPlayer>()) break; // not a battle
+            if (paint == 1) ++battles;
+            SCOPED_TRACE(name + ", paint " + std::to_string(paint));
+            const auto* applier = g.engine.find_object_of_type<caizhiCotroller>();
+            ASSERT_TRUE(applier);
+            const zk::Material& m = paint == 1 ? applier->material1 : applier->material3;
+            for (const char* tag : {"paota", "cheti", "paoguan"}) {
+                zk::GameObject* part = g.engine.find_with_tag(tag);
+                ASSERT_TRUE(part) << tag;
+                EXPECT_TRUE(part->transform().root()->game_object().get_component<TankPlayer>())
+                    << tag << " is on the player's tank";
+                EXPECT_EQ(part->get_component<zk::MeshRenderer>()->material().color(), m.color())
+                    << tag;
+                EXPECT_EQ(part->get_component<zk::MeshRenderer>()->material().get_texture(
+                              zk::Material::kMainTex),
+                          m.get_texture(zk::Material::kMainTex))
+                    << tag;
+            }
         }
+    }
+    EXPECT_GE(battles, 3) << "Battlefield, TargetRange and the versus battle";
+}
+
+TEST(Garage, FirstVisitAppliedPaintAndOlderProfiles) {
+    {
+        SCOPED_TRACE("first visit: nothing owned, paint 3 is free");
+        Game g;
+        g.load("shamo");
+        EXPECT_EQ(g.text("Canvas/Paint1/Status"), "Buy");
+        EXPECT_EQ(g.text("Canvas/Paint2/Status"), "Buy");
+        g.click("Canvas/Paint3");
+        EXPECT_EQ(profile().get(ProfileKey::caizhi), 3);
+        EXPECT_EQ(profile().get(ProfileKey::caizhi2), 0);
+        EXPECT_EQ(profile().get(ProfileKey::Money), 0);
+        // Clicking the paint already applied does nothing, not even the hint.
+        g.click("Canvas/Paint3");
+        EXPECT_EQ(g.text("Canvas/Tishi"), "");
+    }
+    {
+        SCOPED_TRACE("a profile written before ownership was kept: paint 2 applied");
+        Game g;
+        profile().set_all(
+            {{ProfileKey::caizhi, 2}, {ProfileKey::caizhi2, 1}, {ProfileKey::Money, 40}});
+        g.load("shamo");
+        EXPECT_EQ(g.text("Canvas/Paint2/Status"), "Haved");
+        g.click("Canvas/Paint3");
+        g.click("Canvas/Paint2"); // owned: applied again without money or a hint
+        EXPECT_EQ(profile().get(ProfileKey::caizhi), 2);
+        EXPECT_EQ(profile().get(ProfileKey::Money), 40);
+        EXPECT_EQ(g.text("Canvas/Tishi"), "");
+        EXPECT_EQ(profile().get(ProfileKey::caizhiyongyou), 0) << "nothing bought, nothing claimed";
+    }
+    {
+        SCOPED_TRACE("a paint value no case matches stays as stored and paints nothing");
+        Game g;
+        profile().set(ProfileKey::caizhi, 7);
+        g.load("shamo");
+        const zk::Color own =
+            g.engine.find_with_tag("paota")->get_component<zk::MeshRenderer>()->material().color();
+        g.run(0.1f);
+        EXPECT_EQ(profile().get(ProfileKey::caizhi), 7);
+        EXPECT_EQ(
+            g.engine.find_with_tag("paota")->get_component<zk::MeshRenderer>()->material().color(),
+            own);
     }
 }
 

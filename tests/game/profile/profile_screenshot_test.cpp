@@ -73,6 +73,17 @@ TEST(ProfileScreenshots, GarageShowsEachPaintOnTheTank) {
     EXPECT_GT(navy.b - navy.r, none.b - none.r + 10) << "paint 3 is blue";
 }
 
+TEST(ProfileScreenshots, ThePaintIsOnThePlayersTankInBattle) {
+    const std::string file = profile_with("battle_paint2", {{"caizhi", 2}});
+    const auto shot = zk_test::run_screenshot(
+        "battle_paint2", "--scene Battlefield --frames 90 --profile '" + file + "'",
+        R"({"events": []})");
+    ASSERT_EQ(shot.width, 1280);
+    const auto white = [](int r, int g, int b) { return r > 215 && g > 215 && b > 215; };
+    // The player's tank stands at the bottom middle, seen from behind.
+    EXPECT_GT(shot.count(560, 480, 160, 150, white), 8000) << "the white paint on hull and turret";
+}
+
 TEST(ProfileScreenshots, ArchiveAndLottery) {
     const std::string archive = profile_with("archive", {{"Playerzhanji", 1},
                                                          {"shengli", 12},
