@@ -168,6 +168,20 @@ TEST(ProfileBinary, TotalsSurviveRestartsAndAFreshProfileStartsAtZero) {
     EXPECT_EQ(integrity(file), "ok");
 }
 
+TEST(ProfileBinary, AFileThatIsNotAProfileIsReportedAndLeftAsItIs) {
+    TempDir dir;
+    const fs::path file = dir / "notes.txt";
+    const std::string bytes = "my tank notes, not a profile\n";
+    write_file(file, bytes);
+    BinaryRun r = run_binary(sim(file, "zolvek_totals", 3, {"--set", "TankGame.Money=50"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("is not a profile store"), std::string::npos) << r.out;
+    std::ifstream in(file);
+    std::stringstream now;
+    now << in.rdbuf();
+    EXPECT_EQ(now.str(), bytes);
+}
+
 TEST(ProfileBinary, TwoBattlesWithTheScreensOpenedTwiceSettleEachBattleOnce) {
     TempDir dir;
     const fs::path file = dir / "profile.sqlite";

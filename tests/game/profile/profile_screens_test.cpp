@@ -316,6 +316,41 @@ TEST(Lottery, EdgesOfMoneyAndTheMessageTimer) {
     EXPECT_FALSE(g.active("Canvas/Panel/Message"));
 }
 
+TEST(Lottery, ChargesTheMoneyInTheStoreNotAStaleMirror) {
+    Game g;
+    profile().set(ProfileKey::Money, 100);
+    g.load("zolvek_lottery");
+    // Another screen left the mirror at 0 (never loaded) or at an old value.
+    for (int stale : {0, 5000}) {
+        SCOPED_TRACE(testing::Message() << "mirror " << stale);
+        const int before = profile().get(ProfileKey::Money);
+        zongMS::zongmoney = stale;
+        g.click("Canvas/Panel/DrawButton");
+        EXPECT_EQ(profile().get(ProfileKey::Money), before - 10);
+    }
+}
+
+TEST(ProfileTotals, NegativeMoneyIsSettledAndShownWithItsSign) {
+    Game g;
+    profile().set(ProfileKey::Money, -40);
+    TankGame::Money = 100;
+    TankGame::PlayerScore = 3;
+    TankGame::BattlesStarted += 1; // a battle of its own
+    g.load("zolvek_totals");
+    EXPECT_EQ(profile().get(ProfileKey::Money), 60);
+    EXPECT_EQ(g.text("Canvas/Panel/MoneyRow/MoneyValue"), "60");
+    profile().set(ProfileKey::Money, -5);
+    TankGame::BattlesStarted += 1;
+    TankGame::Money = 0;
+    g.load("zolvek_totals");
+    EXPECT_EQ(g.text("Canvas/Panel/MoneyRow/MoneyValue"), "-5");
+    // Opened again before the next battle: nothing more is added.
+    profile().set(ProfileKey::Money, -5);
+    TankGame::Money = 100;
+    g.load("zolvek_totals");
+    EXPECT_EQ(profile().get(ProfileKey::Money), -5);
+}
+
 TEST(Lottery, AWinIsSavedWithTheMoneyAndShownAtOnce) {
     Game g;
     profile().set(ProfileKey::Money, 10000);
