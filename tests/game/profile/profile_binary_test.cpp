@@ -257,18 +257,22 @@ std::vector<Commit> commits_in(const std::string& err) {
     return out;
 }
 
-/// The binary run that the kill trials interrupt: settlement, then purchases and paint
-/// changes in the garage, then a long row of lottery draws.
+/// The binary run that the kill trials interrupt: the totals' settlement, the archive's
+/// first run and settlement, purchases and paint changes in the garage, then a long row
+/// of lottery draws.
 std::vector<std::string> busy_run(const fs::path& file, const fs::path& script) {
-    std::string events = R"({"frame": 2, "load_scene": "shamo"},
-      {"frame": 4, "click": "Paint1"}, {"frame": 5, "click": "Paint3"}, {"frame": 6, "click": "Paint1"},
-      {"frame": 7, "click": "Paint2"}, {"frame": 8, "click": "Paint3"}, {"frame": 9, "click": "Paint2"},
-      {"frame": 10, "load_scene": "zolvek_lottery"})";
-    for (int f = 12; f < 400; ++f)
+    std::string events = R"({"frame": 2, "load_scene": "zolvek_archive"},
+      {"frame": 4, "load_scene": "shamo"},
+      {"frame": 6, "click": "Paint1"}, {"frame": 7, "click": "Paint3"}, {"frame": 8, "click": "Paint1"},
+      {"frame": 9, "click": "Paint2"}, {"frame": 10, "click": "Paint3"}, {"frame": 11, "click": "Paint2"},
+      {"frame": 12, "load_scene": "zolvek_lottery"})";
+    for (int f = 14; f < 400; ++f)
         events += R"(, {"frame": )" + std::to_string(f) + R"(, "click": "DrawButton"})";
     write_file(script, "{\"events\": [" + events + "]}");
     return sim(file, "zolvek_totals", 400,
-               {"--script", script.string(), "--set", "TankGame.Money=5000"});
+               {"--script", script.string(), "--set", "TankGame.Money=5000", "--set",
+                "TankGame.PlayerScore=70", "--set", "Victory.shengli=1", "--set",
+                "pingfen.jiluS=1"});
 }
 
 } // namespace
@@ -282,13 +286,20 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
     ASSERT_EQ(full.status, 0) << full.err;
     const std::vector<Commit> story = commits_in(full.err);
     ASSERT_GT(story.size(), 300u);
+    // Everything before the first draw.
+    size_t first_commits = 0;
+    while (first_commits < story.size() &&
+           story[first_commits].find("jiangli=") == std::string::npos)
+        ++first_commits;
+    ASSERT_GT(first_commits, 15u);
 
     // Short here; ZOLVEK_KILL_TRIALS=50 for the long run.
     const char* env = std::getenv("ZOLVEK_KILL_TRIALS");
     const int trials = env ? std::atoi(env) : 4;
     const char* seed = std::getenv("ZOLVEK_KILL_SEED");
     std::mt19937 rng(seed ? static_cast<unsigned>(std::atol(seed)) : 17u);
-    int acknowledged_total = 0, lost = 0, broken = 0, killed = 0;
+    int acknowledged_total = 0, lost = 0, broken = 0, killed = 0, in_startup = 0, in_first = 0,
+        in_draws = 0;
     for (int trial = 0; trial < trials; ++trial) {
         const fs::path file = dir / ("trial" + std::to_string(trial) + ".sqlite");
         const auto args = busy_run(file, script);
@@ -318,9 +329,14 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
         // Kill after a random number of acknowledged commits (0: during start-up), a
         // random moment later, so the kill lands inside writes of every kind.
         // A few trials die during start-up, while the file is made.
-        const bool early = std::uniform_int_distribution<int>(0, 9)(rng) == 0;
-        const size_t target =
-            early ? 0 : std::uniform_int_distribution<size_t>(0, story.size() - 1)(rng);
+        // A tenth die during start-up, while the file is made; four tenths in the first
+        // commits (settlements, first-run clearing, purchases); the rest anywhere.
+        const int kind = std::uniform_int_distribution<int>(0, 9)(rng);
+        const bool early = kind == 0;
+        const size_t target = early ? 0
+                              : kind < 5
+                                  ? std::uniform_int_distribution<size_t>(0, first_commits - 1)(rng)
+                                  : std::uniform_int_distribution<size_t>(0, story.size() - 1)(rng);
         const int delay_us = std::uniform_int_distribution<int>(0, early ? 30000 : 400)(rng);
         std::string err;
         char buf[4096];
@@ -342,6 +358,7 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
         ::close(fds[0]);
 
         const std::vector<Commit> acked = commits_in(err);
+        (acked.empty() ? in_startup : acked.size() < first_commits ? in_first : in_draws) += 1;
         acknowledged_total += static_cast<int>(acked.size());
         ASSERT_LE(acked.size(), story.size());
         for (size_t i = 0; i < acked.size(); ++i)
@@ -367,9 +384,11 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
                           << " commits acknowledged, the file holds another state";
         }
     }
-    std::cout << "kill trials: " << trials << ", killed " << killed << ", commits acknowledged "
-              << acknowledged_total << ", states lost " << lost << ", integrity failures " << broken
-              << " (" << story.size() << " commits in a whole run)\n";
+    std::cout << "kill trials: " << trials << ", killed " << killed << " (before the first commit "
+              << in_startup << ", in settlement and purchases " << in_first << ", in draws "
+              << in_draws << "), commits acknowledged " << acknowledged_total << ", states lost "
+              << lost << ", integrity failures " << broken << " (" << story.size()
+              << " commits in a whole run, " << first_commits << " before the draws)\n";
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(broken, 0);
 }
