@@ -5,6 +5,7 @@
 #include "game/battle/tank_autopilot.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -22,8 +23,15 @@ std::string shown(zk::Engine& engine, const std::string& path) {
 std::string progress(zk::Engine& engine) {
     char t[32];
     std::snprintf(t, sizeof t, "%6.1f", engine.time.time);
-    return std::string("t=") + t + "s blue=" + shown(engine, "TeamBattle.blue") +
-           " red=" + shown(engine, "TeamBattle.red") +
+    // The counts of the battle's own rules: the sides of a team battle, the clock of a
+    // defeat countdown; the score is what an annihilation target is met by.
+    std::string line = std::string("t=") + t + "s";
+    for (const char* rule : {"TeamBattle.blue", "TeamBattle.red", "timeleft.timeLeft"}) {
+        const std::string v = shown(engine, rule);
+        if (v != "-") line += std::string(" ") + (std::strchr(rule, '.') + 1) + "=" + v;
+    }
+    return line + " score=" + shown(engine, "TankGame.PlayerScore") +
+           " money=" + shown(engine, "TankGame.Money") +
            " player_hp=" + shown(engine, "TankController.TargetTank.HP");
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The headless demo battle behind `zolvek play` without a display: the loaded battle
-// runs with the player's tank on its autopilot, a progress line (game time, the two
-// team counts, the player's hit points) is written every few seconds of game time, and
-// the run ends when a result scene loads, the game quits or the time is up.
+// runs with the player's tank on its autopilot, a progress line (game time, the counts
+// of the battle's rules, score, money and the player's hit points) is written every few
+// seconds of game time, and the run ends when a result scene loads, the game quits or
+// the time is up.
 
 #include <iosfwd>
 #include <string>

@@ -32,8 +32,7 @@ void paths_of(const Transform& t, const std::string& prefix, std::vector<std::st
     }
 }
 
-template <typename T>
-T* part(Engine& engine, const std::string& path) {
+template <typename T> T* part(Engine& engine, const std::string& path) {
     GameObject* go = engine.find(path);
     return go ? go->get_component<T>() : nullptr;
 }
@@ -85,6 +84,7 @@ TEST_P(BattleHudScenes, CanvasIsTheSharedHudWiredToThePlayersGunAndTheGameManage
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBattle, BattleHudScenes,
-                         ::testing::Values("Battlefield", "TargetRange", "zolvek_duikang"));
+                         ::testing::Values("Battlefield", "TargetRange", "zolvek_duikang",
+                                           "Annihilation", "Assault"));
 
 } // namespace

@@ -83,20 +83,34 @@ TEST(ResultScenes, ShowTheResultAndTheBattleTotalsInTheRunsLanguage) {
             screen.text("Title"), screen.text("ScoreRow/Caption"), screen.text("MoneyRow/Caption"),
             screen.text("ReturnButton/Label"), screen.text("QuitButton/Label")};
         EXPECT_EQ(shown, c.title_caption_buttons);
+        const bool english = std::string(c.language) == "English";
+        EXPECT_EQ(screen.text("MenuButton/Label"), english ? "Back to menu" : "返回主菜单");
+        EXPECT_EQ(screen.text("Grade/Caption"), english ? "Rating" : "评分");
         EXPECT_EQ(screen.text("ScoreRow/ScoreValue"), "12");
         EXPECT_EQ(screen.text("MoneyRow/MoneyValue"), "34");
     }
 }
 
-TEST(ResultScenes, ReturnButtonLoadsTheVersusBattleAndQuitButtonQuits) {
+TEST(ResultScenes, ReturnButtonLoadsTheBattleLastPlayedMenuButtonTheMenuAndQuitButtonQuits) {
     for (const char* scene : {"Gameover", "GameOver", "gameover_shibai"}) {
         SCOPED_TRACE(scene);
-        {
+        struct Return {
+            const char* last_battle; // TankGame.BattleScene
+            const char* loads;
+        };
+        for (const Return& r :
+             {Return{"Annihilation", "Annihilation"}, Return{"", "zolvek_duikang"}}) {
+            TankGame::BattleScene = r.last_battle;
             ResultScreen screen(scene, "English");
             ASSERT_FALSE(screen.error) << screen.error->text();
             ASSERT_EQ(screen.click("ReturnButton"), "");
-            EXPECT_EQ(screen.loads, (std::vector<std::string>{"zolvek_duikang"}));
+            EXPECT_EQ(screen.loads, (std::vector<std::string>{r.loads}));
             EXPECT_FALSE(screen.engine.quit_requested());
+        }
+        {
+            ResultScreen screen(scene, "English");
+            ASSERT_EQ(screen.click("MenuButton"), "");
+            EXPECT_EQ(screen.loads, (std::vector<std::string>{"zolvek_menu"}));
         }
         {
             ResultScreen screen(scene, "English");

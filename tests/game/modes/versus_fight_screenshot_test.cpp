@@ -19,9 +19,9 @@ const char* const kAutopilot = R"({"events": [{"frame": 1, "autopilot": true}]})
 /// the last frame.
 zk_test::Screenshot battle(const std::string& name, int seed, int seconds) {
     return zk_test::run_screenshot(name,
-                                   "--scene zolvek_duikang --seed " + std::to_string(seed) + " --frames " +
-                                       std::to_string(seconds * 120) + " --skip-seconds " +
-                                       std::to_string(seconds),
+                                   "--scene zolvek_duikang --seed " + std::to_string(seed) +
+                                       " --frames " + std::to_string(seconds * 120) +
+                                       " --skip-seconds " + std::to_string(seconds),
                                    kAutopilot);
 }
 
@@ -33,9 +33,10 @@ bool defeat_red(unsigned char r, unsigned char g, unsigned char b) {
 }
 
 /// The result screen's coloured lines: the band's top edge left of the panel (4 pixels
-/// high at y 206), and the rule under the title inside the panel.
-int band_and_rule(const zk_test::Screenshot& s, bool (*colour)(unsigned char, unsigned char, unsigned char)) {
-    return s.count(0, 204, 330, 8, colour) + s.count(450, 268, 380, 8, colour);
+/// high at y 186), and the rule under the title inside the panel (at y 248).
+int band_and_rule(const zk_test::Screenshot& s,
+                  bool (*colour)(unsigned char, unsigned char, unsigned char)) {
+    return s.count(0, 184, 310, 8, colour) + s.count(400, 246, 480, 8, colour);
 }
 
 } // namespace
@@ -51,7 +52,8 @@ TEST(VersusFightScreenshot, HalfAMinuteInTanksHaveBeenDestroyedAndThePlayerIsHit
     const auto bar_blue = [](unsigned char r, unsigned char g, unsigned char b) {
         return b > 200 && g > 120 && r < 130;
     };
-    const int blue_lost = s.count(735, 76, 130, 10, bar_blue), red_lost = s.count(915, 76, 130, 10, defeat_red);
+    const int blue_lost = s.count(735, 76, 130, 10, bar_blue),
+              red_lost = s.count(915, 76, 130, 10, defeat_red);
     EXPECT_GT(blue_lost + red_lost, 100) << "tanks have been destroyed";
     EXPECT_LT(blue_lost, 130 * 10 * 9 / 10) << "Blue still fights";
     EXPECT_LT(red_lost, 130 * 10 * 9 / 10) << "Red still fights";
@@ -66,10 +68,17 @@ TEST(VersusFightScreenshot, HalfAMinuteInTanksHaveBeenDestroyedAndThePlayerIsHit
 }
 
 TEST(VersusFightScreenshot, TheBattleEndsOnAResultScreen) {
-    // With seed 6 the battle is over in about a minute; three minutes leave room.
-    const zk_test::Screenshot s = battle("versus_end", 6, 180);
+    // With seed 6 the battle is over in about a minute; three minutes leave room. The
+    // result screen shows the interstitial as it starts; it is closed just before the
+    // picture (in the last frames, which are drawn).
+    const zk_test::Screenshot s = zk_test::run_screenshot(
+        "versus_end", "--scene zolvek_duikang --seed 6 --frames 21600 --skip-seconds 180",
+        R"({"events": [{"frame": 1, "autopilot": true}, {"frame": 21594, "click": {"gui": "Close ad"}}]})");
     ASSERT_EQ(s.width, 1280);
-    EXPECT_GT(band_and_rule(s, gold) + band_and_rule(s, defeat_red), 2000) << "victory or defeat lines";
+    EXPECT_EQ(s.occurrences("AdmobManager: interstitial shown"), 1)
+        << "when the result screen started";
+    EXPECT_GT(band_and_rule(s, gold) + band_and_rule(s, defeat_red), 2000)
+        << "victory or defeat lines";
 }
 
 TEST(VersusFightScreenshot, ResultScreensShowTheirOwnColour) {
@@ -78,10 +87,11 @@ TEST(VersusFightScreenshot, ResultScreensShowTheirOwnColour) {
         const char* picture;
         bool victory;
     };
-    for (const Case& c : {Case{"Gameover", "result_victory", true}, Case{"gameover_shibai", "result_defeat", false}}) {
+    for (const Case& c : {Case{"Gameover", "result_victory", true},
+                          Case{"gameover_shibai", "result_defeat", false}}) {
         SCOPED_TRACE(c.scene);
-        const zk_test::Screenshot s =
-            zk_test::run_screenshot(c.picture, std::string("--frames 10 --scene ") + c.scene, R"({"events": []})");
+        const zk_test::Screenshot s = zk_test::run_screenshot(
+            c.picture, std::string("--frames 10 --scene ") + c.scene, R"({"events": []})");
         ASSERT_EQ(s.width, 1280);
         const int won = band_and_rule(s, gold), lost = band_and_rule(s, defeat_red);
         EXPECT_GT(c.victory ? won : lost, 2000);
