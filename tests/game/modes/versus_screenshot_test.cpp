@@ -9,9 +9,8 @@
 namespace {
 
 TEST(VersusScreenshot, ClockCountsAndEnemiesAreOnThePicture) {
-    const zk_test::Screenshot shot =
-        zk_test::run_screenshot("versus_battle", "--scene zolvek_duikang --frames 480",
-                                R"({"events": [{"frame": 1, "keys_down": ["W"]}]})");
+    const zk_test::Screenshot shot = zk_test::run_screenshot(
+        "versus_battle", "--scene zolvek_duikang --frames 480", R"({"events": [{"frame": 1, "keys_down": ["W"]}]})");
     ASSERT_EQ(shot.width, 1280);
     ASSERT_EQ(shot.height, 720);
     const auto white = [](int r, int g, int b) { return r > 220 && g > 220 && b > 220; };
