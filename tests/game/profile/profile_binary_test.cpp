@@ -187,24 +187,27 @@ TEST(ProfileBinary, TwoBattlesWithTheScreensOpenedTwiceSettleEachBattleOnce) {
     const fs::path file = dir / "profile.sqlite";
     const fs::path script = dir / "script.json";
     // Each battle: the battle scene starts (its manager zeroes the counters), the battle's
-    // results are put in as the battle and its result screen would leave them, then the
-    // totals and archive screens are each opened twice.
+    // money and score are put in as its fight would leave them, the real result screen
+    // counts the victory or defeat and grades the score (A for 6, C for 2), the main menu
+    // settles, then the totals and archive screens are each opened twice.
     write_file(script, R"({"events": [
-      {"frame": 3, "set": {"TankGame.Money": 120, "TankGame.PlayerScore": 45, "Victory.shengli": 1, "pingfen.jiluA": 1},
-                   "load_scene": "zolvek_totals"},
-      {"frame": 6, "load_scene": "zolvek_archive"},
+      {"frame": 3, "set": {"TankGame.Money": 120, "TankGame.PlayerScore": 6}, "load_scene": "GameOver"},
+      {"frame": 6, "load_scene": "zolvek_menu"},
       {"frame": 9, "load_scene": "zolvek_totals"},
       {"frame": 12, "load_scene": "zolvek_archive"},
-      {"frame": 15, "load_scene": "Battlefield"},
-      {"frame": 20, "set": {"TankGame.Money": 80, "TankGame.PlayerScore": 20, "Fail.ShiBai": 1, "pingfen.jiluC": 1,
-                            "Warfactory.tongguan": 1},
-                    "load_scene": "zolvek_totals"},
-      {"frame": 23, "load_scene": "zolvek_archive"},
-      {"frame": 26, "load_scene": "zolvek_totals"},
-      {"frame": 29, "load_scene": "zolvek_archive"}
+      {"frame": 15, "load_scene": "zolvek_totals"},
+      {"frame": 18, "load_scene": "zolvek_archive"},
+      {"frame": 21, "load_scene": "Battlefield"},
+      {"frame": 26, "set": {"TankGame.Money": 80, "TankGame.PlayerScore": 2, "Warfactory.tongguan": 1},
+                    "load_scene": "gameover_shibai"},
+      {"frame": 29, "load_scene": "zolvek_menu"},
+      {"frame": 32, "load_scene": "zolvek_totals"},
+      {"frame": 35, "load_scene": "zolvek_archive"},
+      {"frame": 38, "load_scene": "zolvek_totals"},
+      {"frame": 41, "load_scene": "zolvek_archive"}
     ]})");
     BinaryRun r =
-        run_binary(sim(file, "Battlefield", 32,
+        run_binary(sim(file, "Battlefield", 44,
                        {"--script", script.string(), "--dump", "zongMS.zongmoney", "--dump",
                         "TankGame.BattlesStarted", "--dump", "wanjiadangan.juqing"}));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -214,13 +217,13 @@ TEST(ProfileBinary, TwoBattlesWithTheScreensOpenedTwiceSettleEachBattleOnce) {
         if (e.contains("scene")) ++loads;
         EXPECT_FALSE(e.contains("error")) << e.dump();
     }
-    EXPECT_EQ(loads, 1 + 9);
+    EXPECT_EQ(loads, 1 + 13);
     const auto& v = report["dumps"][0]["values"];
     EXPECT_EQ(v["TankGame.BattlesStarted"], 2);
     EXPECT_EQ(v["zongMS.zongmoney"], 200);
     EXPECT_EQ(v["wanjiadangan.juqing"], 1);
     const auto keys = all_keys(file);
-    const std::map<std::string, int> want = {{"Money", 200}, {"Score", 65},   {"shengli", 1},
+    const std::map<std::string, int> want = {{"Money", 200}, {"Score", 8},    {"shengli", 1},
                                              {"shibai", 1},  {"juqing", 1},   {"aScore", 1},
                                              {"cScore", 1},  {"sssScore", 0}, {"sScore", 0},
                                              {"bScore", 0},  {"dScore", 0},   {"Playerzhanji", 1}};

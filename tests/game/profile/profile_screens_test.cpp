@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_game.hpp"
+#include "game/modes/victory.hpp"
 #include "game/profile/caizhi_cotroller.hpp"
 #include "game/profile/caizhitihuan.hpp"
 #include "game/profile/choujiang.hpp"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -349,6 +351,35 @@ TEST(ProfileTotals, NegativeMoneyIsSettledAndShownWithItsSign) {
     TankGame::Money = 100;
     g.load("zolvek_totals");
     EXPECT_EQ(profile().get(ProfileKey::Money), -5);
+}
+
+TEST(ProfileTotals, TheMainMenuSettlesTheBattleOnceAndLeadsToEveryProfileScreen) {
+    Game g;
+    TankGame::BattlesStarted += 1;
+    TankGame::Money = 90;
+    TankGame::PlayerScore = 12;
+    Victory::shengli += 1;
+    for (int visit = 0; visit < 2; ++visit) {
+        g.load("zolvek_menu");
+        EXPECT_EQ(profile().get(ProfileKey::Money), 90);
+        EXPECT_EQ(profile().get(ProfileKey::shengli), 1);
+        EXPECT_EQ(profile().get(ProfileKey::Playerzhanji), 1);
+        EXPECT_EQ(g.text("ProfileCanvas/Totals/Money"), "90");
+    }
+    g.load("zolvek_totals");
+    g.load("zolvek_archive");
+    EXPECT_EQ(profile().get(ProfileKey::Money), 90);
+    EXPECT_EQ(profile().get(ProfileKey::shengli), 1);
+
+    const std::pair<const char*, const char*> links[] = {{"TotalsButton", "zolvek_totals"},
+                                                         {"RecordsButton", "zolvek_archive"},
+                                                         {"GarageButton", "shamo"},
+                                                         {"LotteryButton", "zolvek_lottery"}};
+    for (const auto& [button, scene] : links) {
+        g.load("zolvek_menu");
+        g.click(std::string("ProfileCanvas/") + button);
+        EXPECT_EQ(g.engine.scene_name(), scene) << button;
+    }
 }
 
 TEST(Lottery, AWinIsSavedWithTheMoneyAndShownAtOnce) {
