@@ -7,6 +7,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/sim/harness.hpp"
 #include "game/battle/battle_demo.hpp"
+#include "game/online/net_battle.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -79,6 +80,11 @@ int main(int argc, char** argv) {
     play->add_option("--script", po.script, "input script played on top of the window's input (as for sim)");
     std::string play_profile;
     play->add_option("--profile", play_profile, "profile store file (default: the player's own profile)");
+    std::string host_port, join_address;
+    auto* host_opt =
+        play->add_option("--host", host_port, "open the battle to a second player on PORT (default 7777)")->expected(0, 1);
+    auto* join_opt = play->add_option("--join", join_address, "join the battle hosted at ADDRESS[:PORT]");
+    host_opt->excludes(join_opt);
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;
@@ -105,6 +111,28 @@ int main(int argc, char** argv) {
         if (!play_profile.empty()) setenv("ZOLVEK_PROFILE", play_profile.c_str(), 1);
         // A content folder without the versus battle starts at its first scene.
         if (play_scene.empty() && zk::Content(content).find_scene(kDefaultPlayScene)) play_scene = kDefaultPlayScene;
+        if (host_opt->count() > 0 || join_opt->count() > 0) {
+            NetBattleOptions net;
+            std::string address, error;
+            net.role = host_opt->count() > 0 ? NetBattleOptions::Role::Host : NetBattleOptions::Role::Join;
+            const std::string& text = net.role == NetBattleOptions::Role::Host ? host_port : join_address;
+            if (!text.empty() && !parse_net_address(text, address, net.port, error)) {
+                std::cerr << "zolvek: " << error << "\n";
+                return 2;
+            }
+            if (net.role == NetBattleOptions::Role::Host && !address.empty()) {
+                std::cerr << "zolvek: --host takes a port, not '" << text << "'\n";
+                return 2;
+            }
+            net.address = address;
+            if (screenshot.empty() && !zk::Window::display_available()) {
+                std::cerr << "zolvek: a networked battle needs a window (or --screenshot FILE offscreen)\n";
+                return 2;
+            }
+            po.on_scene_loaded = [net](zk::Engine& e, std::string& error) { return start_net_battle(e, net, error); };
+            po.ready = [](zk::Engine& e) { return net_battle_ready(e); };
+            po.linger_seconds = 3;
+        }
         if (screenshot.empty() && !zk::Window::display_available())
             return play_headless(content, play_scene, play_seconds, po.seed);
         po.content_dir = content;

@@ -106,18 +106,39 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             err << e->text() << "\n";
             return 1;
         }
+        if (o.on_scene_loaded) {
+            std::string failure;
+            if (!o.on_scene_loaded(engine, failure)) {
+                err << "zolvek: " << failure << "\n";
+                return 1;
+            }
+        }
         if (o.screenshot.empty())
             out << "zolvek: playing '" << scene << "' on " << window->renderer_name() << " (F11: full screen)\n";
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         unsigned long long frame = 0;
+        const auto started_waiting = Clock::now();
         const bool fixed = !o.screenshot.empty();
         while (window->poll_events(engine.input) && !engine.quit_requested()) {
             const auto now = Clock::now();
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             if (fixed) dt = 1.0f / 120.0f;
+            if (fixed && o.ready && !o.ready(engine)) {
+                // Waiting for the rest of the game (another player): undrawn, in real time.
+                if (Clock::now() > started_waiting + std::chrono::seconds(60)) {
+                    err << "zolvek: gave up waiting a minute for the other player\n";
+                    status = 1;
+                    break;
+                }
+                RenderSystem::set_gpu_available(false);
+                engine.tick(1.0f / 120.0f);
+                RenderSystem::set_gpu_available(true);
+                std::this_thread::sleep_for(std::chrono::microseconds(8333));
+                continue;
+            }
             // A script's events land after the window's own input, so they win in a frame.
             if (script)
                 for (auto& e : script->apply(engine, frame + 1, engine.time.real_time))
@@ -140,6 +161,14 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                     out << "zolvek: wrote " << o.screenshot.string() << " (" << window->width() << "x"
                         << window->height() << ", frame " << frame << ")\n";
                 }
+                const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(o.linger_seconds));
+                RenderSystem::set_gpu_available(false);
+                while (Clock::now() < until && !engine.quit_requested()) {
+                    engine.tick(1.0f / 120.0f);
+                    std::this_thread::sleep_for(std::chrono::microseconds(8333));
+                }
+                RenderSystem::set_gpu_available(true);
                 break;
             }
             if (drawn) window->swap();

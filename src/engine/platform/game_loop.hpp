@@ -4,10 +4,13 @@
 // a screenshot after a number of frames.
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 namespace zk {
+
+class Engine;
 
 struct PlayOptions {
     std::filesystem::path content_dir;
@@ -28,6 +31,15 @@ struct PlayOptions {
     bool hidden = false;
     /// Input script (the harness format) played on top of the window's input; empty: none.
     std::filesystem::path script;
+    /// Runs once the scene has loaded (the game starts a network session here); false
+    /// ends the run with `error` printed.
+    std::function<bool(Engine&, std::string& error)> on_scene_loaded;
+    /// With a screenshot: frames count towards `frames` only once this holds (a
+    /// networked battle waits for the other player); until then the loop keeps real time.
+    std::function<bool(Engine&)> ready;
+    /// With a screenshot: seconds the run goes on, undrawn and in real time, after the
+    /// picture, so that another peer's picture taken a little later still shows this one.
+    double linger_seconds = 0;
 };
 
 /// Runs the game in a window; returns the process exit code. Frame time is the real

@@ -1,0 +1,595 @@
+// NetworkSync over the networking layer, on real loopback sockets: a host in the test
+// process with raw clients that read and write the bytes themselves, and clients in
+// child processes running their own engines.
+
+#include "engine/core/engine.hpp"
+#include "engine/net/network_manager.hpp"
+#include "game/online/network_sync.hpp"
+#include "support/net_peers.hpp"
+#include "support/temp_content.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <thread>
+
+using namespace zk;
+using net::MsgType;
+using net::NetReader;
+using net::NetWriter;
+
+namespace {
+
+constexpr float kLerpSpeed = 10;
+constexpr float kStep = 0.02f; // one fixed step a frame
+
+/// The pose a peer's player follows: along z for `move` seconds, turning, then still.
+Vec3 path_position(ConnectionId owner, double t, double move) {
+    return {4.0f * static_cast<float>(owner), 0, 3.0f * static_cast<float>(std::min(t, move))};
+}
+Quat path_rotation(ConnectionId owner, double t, double move) {
+    return euler(
+        0, 30.0f * static_cast<float>(std::min(t, move)) + 10.0f * static_cast<float>(owner), 0);
+}
+
+float pose_error(const Transform& t, const Vec3& p, const Quat& q) {
+    return std::max(glm::length(t.position() - p), angle_between(t.rotation(), q) * kDeg2Rad);
+}
+
+void write_content(const test::TempContent& c) {
+    c.write("templates/NetBox.json",
+            R"({"name": "NetBox", "components": [{"type": "NetworkSync", "lerpSpeed": 10}]})");
+}
+
+/// An object standing for a player, with the component under test.
+GameObject& make_player(Engine& e, const std::string& name) {
+    GameObject& go = e.create_object(name);
+    go.add_component<NetworkSync>().lerpSpeed = kLerpSpeed;
+    return go;
+}
+
+NetworkSync& sync_of(GameObject& go) {
+    return *go.get_component<NetworkSync>();
+}
+
+/// The server side shared by the in-process tests: a host whose own player is
+/// `host_player`; every joining connection gets a NetBox.
+struct HostFixture {
+    test::TempContent content;
+    std::unique_ptr<Engine> engine;
+    NetworkManager* net = nullptr;
+    GameObject* host_player = nullptr;
+    std::vector<std::string> logs;
+
+    explicit HostFixture(uint32_t timeout_ms = 1000) {
+        write_content(content);
+        engine = std::make_unique<Engine>(EngineConfig{content.dir(), 1, true});
+        engine->on_event = [this](const EngineEvent& e) {
+            if (e.kind == EngineEvent::Kind::Log) logs.push_back(e.text);
+        };
+        net = &engine->subsystem<NetworkManager>();
+        net->config.timeout_ms = timeout_ms;
+        host_player = &make_player(*engine, "HostTank");
+        host_player->transform().set_position({1, 2, 3});
+        net->on_player_joined = [this](ConnectionId c, std::string& key) -> GameObject* {
+            key = "NetBox";
+            if (c == kHostConnection) return host_player;
+            return engine->spawn_template("NetBox");
+        };
+    }
+    ~HostFixture() {
+        // The shutdown's goodbyes and log lines would reach a test's dead locals.
+        engine->on_event = nullptr;
+        net->wire_tap = nullptr;
+        engine.reset();
+    }
+    void start() {
+        std::string error;
+        ASSERT_TRUE(net->start_host(0, error, "127.0.0.1")) << error;
+    }
+    void tick() { engine->tick(kStep); }
+    /// Ticks and services `raw` until `done` holds or `ms` pass.
+    template <class F> bool pump(test::RawClient& raw, F done, int ms = 2000) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            tick();
+            raw.service(2);
+            if (done()) return true;
+        }
+        return false;
+    }
+    bool logged(const std::string& part) const {
+        for (auto& l : logs)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    /// A raw client that said hello and got its welcome and spawns.
+    std::unique_ptr<test::RawClient> join() {
+        auto raw = std::make_unique<test::RawClient>(net->port());
+        EXPECT_TRUE(pump(*raw, [&] { return raw->connected; }));
+        raw->hello();
+        const size_t want = net->identities().size() + 2; // welcome, everything, its own player
+        EXPECT_TRUE(pump(*raw, [&] { return raw->received.size() >= want; }));
+        return raw;
+    }
+};
+
+uint8_t type_of(const std::vector<uint8_t>& m) {
+    return m.empty() ? 0 : m[0];
+}
+
+/// Net id of a spawn or update message.
+uint32_t net_id_of(const std::vector<uint8_t>& m) {
+    NetReader r(m.data() + 1, m.size() - 1);
+    uint32_t id = 0;
+    r.read_packed_u32(id);
+    return id;
+}
+
+} // namespace
+
+TEST(NetworkSync, OnAHostTheOwnersPoseReachesTheVariablesWithNoMessage) {
+    HostFixture h;
+    h.start();
+    std::vector<std::vector<uint8_t>> sent;
+    h.net->wire_tap = [&](ConnectionId, uint8_t, const std::vector<uint8_t>& m) {
+        sent.push_back(m);
+    };
+    NetworkSync& s = sync_of(*h.host_player);
+    ASSERT_TRUE(h.host_player->get_component<NetworkIdentity>()->is_local_player());
+    h.tick();
+    h.host_player->transform().set_position({5, 0, -7});
+    h.host_player->transform().set_rotation(euler(0, 45, 0));
+    h.tick();
+    EXPECT_EQ(s.serverSidePosition, Vec3(5, 0, -7));
+    EXPECT_LT(angle_between(s.serverSideRotation, euler(0, 45, 0)), 1e-3f);
+    EXPECT_EQ(h.net->stats.commands_sent, 0u);
+    EXPECT_EQ(h.net->stats.messages_sent, 0u) << "nobody to tell, nothing sent";
+    EXPECT_TRUE(sent.empty());
+    // The owner is never pulled towards the variables: it is where its controls put it.
+    EXPECT_EQ(h.host_player->transform().position(), Vec3(5, 0, -7));
+}
+
+TEST(NetworkSync, AJoiningClientGetsTheInitialStateFirstThenOnlyWhatChanged) {
+    HostFixture h;
+    h.start();
+    h.host_player->transform().set_rotation(euler(0, 90, 0));
+    for (int i = 0; i < 3; ++i)
+        h.tick();
+    NetworkSync& s = sync_of(*h.host_player);
+    const uint32_t host_id = h.host_player->get_component<NetworkIdentity>()->netId;
+
+    auto raw = h.join();
+    ASSERT_GE(raw->received.size(), 3u);
+    EXPECT_EQ(type_of(raw->received[0]), uint8_t(MsgType::Welcome));
+    // The host's player with its whole state: position, then rotation, 28 bytes.
+    const auto& spawn = raw->received[1];
+    ASSERT_EQ(type_of(spawn), uint8_t(MsgType::Spawn));
+    NetReader r(spawn.data() + 1, spawn.size() - 1);
+    uint32_t id = 0, owner = 0, count = 0, len = 0;
+    std::string key;
+    Vec3 pos, state_pos;
+    Quat rot, state_rot;
+    ASSERT_TRUE(r.read_packed_u32(id) && r.read_packed_u32(owner) && r.read_string(key) &&
+                r.read_vec3(pos) && r.read_quat(rot) && r.read_packed_u32(count) &&
+                r.read_packed_u32(len));
+    EXPECT_EQ(id, host_id);
+    EXPECT_EQ(owner, kHostConnection);
+    EXPECT_EQ(key, "NetBox");
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(len, 28u);
+    ASSERT_TRUE(r.read_vec3(state_pos) && r.read_quat(state_rot) && r.at_end());
+    EXPECT_EQ(state_pos, s.serverSidePosition);
+    EXPECT_EQ(state_pos, Vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(state_rot.y, s.serverSideRotation.y);
+    EXPECT_FLOAT_EQ(state_rot.w, s.serverSideRotation.w);
+    // Then its own player.
+    EXPECT_EQ(type_of(raw->received[2]), uint8_t(MsgType::Spawn));
+    EXPECT_NE(net_id_of(raw->received[2]), host_id);
+
+    // Standing still sends nothing; turning sends dirty bits 2 and the four floats only.
+    const size_t before = raw->received.size();
+    std::vector<std::vector<uint8_t>> wire;
+    h.net->wire_tap = [&](ConnectionId, uint8_t ch, const std::vector<uint8_t>& m) {
+        if (ch == net::kChannelReliable) wire.push_back(m);
+    };
+    for (int i = 0; i < 5; ++i)
+        h.tick();
+    EXPECT_TRUE(wire.empty()) << "no change, no update";
+    const Quat turned = euler(0, 135, 0);
+    h.host_player->transform().set_rotation(turned);
+    ASSERT_TRUE(h.pump(*raw, [&] { return raw->received.size() > before; }));
+    ASSERT_EQ(wire.size(), 1u);
+    EXPECT_EQ(wire[0], raw->received[before]) << "what was sent is what arrived";
+    const auto& update = raw->received[before];
+    ASSERT_EQ(type_of(update), uint8_t(MsgType::Update));
+    NetReader u(update.data() + 1, update.size() - 1);
+    uint32_t uid = 0, index = 9, n = 0, bits = 0;
+    ASSERT_TRUE(u.read_packed_u32(uid) && u.read_packed_u32(index) && u.read_packed_u32(n));
+    EXPECT_EQ(uid, host_id);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(n, 17u) << "one byte of dirty bits and four floats";
+    EXPECT_EQ(u.remaining(), 17u);
+    ASSERT_TRUE(u.read_packed_u32(bits));
+    EXPECT_EQ(bits, 2u);
+    Quat q;
+    ASSERT_TRUE(u.read_quat(q) && u.at_end());
+    EXPECT_LT(angle_between(q, turned), 1e-3f);
+    for (size_t i = 1; i < before; ++i)
+        EXPECT_NE(type_of(raw->received[i]), uint8_t(MsgType::Update))
+            << "an update before the spawns";
+}
+
+TEST(NetworkSync, ServerRunsCommandsOnlyFromTheOwnerAndDropsMalformedMessages) {
+    HostFixture h;
+    h.start();
+    auto raw = h.join();
+    ASSERT_GE(raw->received.size(), 3u);
+    const uint32_t host_id = h.host_player->get_component<NetworkIdentity>()->netId;
+    const uint32_t own_id = net_id_of(raw->received[2]);
+    NetworkIdentity* own = h.net->find(own_id);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->owner, 2u);
+
+    auto pose = [](Vec3 p, Quat q) {
+        NetWriter w;
+        w.write_vec3(p);
+        w.write_quat(q);
+        return w;
+    };
+    const uint32_t cmd = static_cast<uint32_t>(NetworkSync::kCmdCmd2SendServer);
+    // Someone else's object: dropped, logged, nothing changes.
+    const Vec3 host_pos = sync_of(*h.host_player).serverSidePosition;
+    raw->command(cmd, host_id, pose({99, 99, 99}, identity_quat()));
+    ASSERT_TRUE(h.pump(*raw, [&] { return h.net->stats.dropped_commands > 0; }));
+    EXPECT_EQ(sync_of(*h.host_player).serverSidePosition, host_pos);
+    EXPECT_TRUE(h.logged("dropped command Cmd2SendServer from connection 2: object " +
+                         std::to_string(host_id)));
+    // Its own: taken, and the host moves the object towards it.
+    raw->command(cmd, own_id, pose({5, 6, 7}, euler(0, 30, 0)));
+    ASSERT_TRUE(h.pump(
+        *raw, [&] { return sync_of(own->game_object()).serverSidePosition == Vec3(5, 6, 7); }));
+    const float d0 = glm::length(own->transform().position() - Vec3(5, 6, 7));
+    h.tick();
+    EXPECT_LT(glm::length(own->transform().position() - Vec3(5, 6, 7)), d0);
+
+    // Malformed messages: each dropped with a log line; the eighth disconnects.
+    const float nan = std::nanf("");
+    std::vector<std::pair<std::string, NetWriter>> bad;
+    auto raw_msg = [](std::initializer_list<uint8_t> bytes) {
+        NetWriter w;
+        for (uint8_t b : bytes)
+            w.write_u8(b);
+        return w;
+    };
+    {
+        NetWriter w = raw_msg({uint8_t(MsgType::Command), 0x94});
+        bad.emplace_back("truncated packed id", w);
+    }
+    {
+        NetWriter w = raw_msg({uint8_t(MsgType::Command)});
+        w.write_packed_u32(cmd);
+        w.write_packed_u32(own_id);
+        w.write_float(1);
+        bad.emplace_back("truncated pose", w);
+    }
+    auto cmd_with = [&](NetWriter args) {
+        NetWriter w = raw_msg({uint8_t(MsgType::Command)});
+        w.write_packed_u32(cmd);
+        w.write_packed_u32(own_id);
+        w.write_bytes(args);
+        return w;
+    };
+    bad.emplace_back("NaN position", cmd_with(pose({nan, 0, 0}, identity_quat())));
+    bad.emplace_back("zero rotation", cmd_with(pose({0, 0, 0}, Quat(0, 0, 0, 0))));
+    {
+        NetWriter args = pose({0, 0, 0}, identity_quat());
+        args.write_u8(7);
+        bad.emplace_back("trailing byte", cmd_with(args));
+    }
+    {
+        NetWriter w = raw_msg({uint8_t(MsgType::Command)});
+        w.write_packed_u32(12345);
+        w.write_packed_u32(own_id);
+        bad.emplace_back("unknown command", w);
+    }
+    bad.emplace_back("a spawn sent to the server", raw_msg({uint8_t(MsgType::Spawn), 1, 1}));
+    {
+        NetWriter w = raw_msg({uint8_t(MsgType::Command)});
+        for (int i = 0; i < 9000; ++i)
+            w.write_u8(0);
+        bad.emplace_back("oversized", w);
+    }
+    ASSERT_EQ(bad.size(), 8u);
+    ASSERT_EQ(h.net->config.max_bad_messages, 8);
+    for (size_t i = 0; i < bad.size(); ++i) {
+        const uint64_t dropped = h.net->stats.dropped_malformed;
+        raw->send(bad[i].second);
+        ASSERT_TRUE(h.pump(*raw, [&] { return h.net->stats.dropped_malformed > dropped; }))
+            << bad[i].first;
+        if (i + 1 < bad.size()) {
+            EXPECT_EQ(sync_of(own->game_object()).serverSidePosition, Vec3(5, 6, 7))
+                << bad[i].first;
+        }
+    }
+    EXPECT_TRUE(h.logged("dropped a malformed message from connection 2: oversized"));
+    EXPECT_TRUE(h.logged("non-finite float"));
+    EXPECT_TRUE(h.logged("connection 2 keeps sending malformed messages; disconnected"));
+    EXPECT_TRUE(h.pump(*raw, [&] { return raw->disconnected; }));
+    h.tick();
+    EXPECT_EQ(h.net->find(own_id), nullptr) << "its objects go with it";
+    EXPECT_TRUE(h.net->find(host_id));
+}
+
+TEST(NetworkSync, APeerOfAnotherMessageVersionIsToldAndRefused) {
+    HostFixture h;
+    h.start();
+    test::RawClient raw(h.net->port());
+    ASSERT_TRUE(h.pump(raw, [&] { return raw.connected; }));
+    raw.hello(net::kProtocolVersion + 1);
+    ASSERT_TRUE(h.pump(raw, [&] { return raw.disconnected; }));
+    ASSERT_EQ(raw.received.size(), 1u);
+    const auto& m = raw.received[0];
+    ASSERT_EQ(type_of(m), uint8_t(MsgType::Refuse));
+    NetReader r(m.data() + 1, m.size() - 1);
+    uint32_t version = 0;
+    std::string reason;
+    ASSERT_TRUE(r.read_packed_u32(version) && r.read_string(reason));
+    EXPECT_EQ(version, net::kProtocolVersion);
+    EXPECT_NE(reason.find("version"), std::string::npos);
+    EXPECT_TRUE(h.net->connections().empty());
+    EXPECT_EQ(h.net->identities().size(), 1u) << "no player made for a refused peer";
+
+    // The game's own client, built for another version, says why and stops.
+    auto child = test::ChildProcess::fork_child([&](int in, int) {
+        const uint16_t port = static_cast<uint16_t>(std::stoi(test::read_line(in, 5000)));
+        Engine e(EngineConfig{h.content.dir(), 1, true});
+        bool said = false;
+        e.on_event = [&](const EngineEvent& ev) {
+            if (ev.text.find("the server refused us: it speaks message format version") !=
+                std::string::npos)
+                said = true;
+        };
+        auto& n = e.subsystem<NetworkManager>();
+        n.config.protocol_version = net::kProtocolVersion + 1;
+        std::string err;
+        if (!n.start_client("127.0.0.1", port, err)) return 4;
+        for (int i = 0; i < 300 && n.mode() != NetworkManager::Mode::Off; ++i) {
+            e.tick(kStep);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return n.refused() && said && n.mode() == NetworkManager::Mode::Off ? 0 : 5;
+    });
+    child.send_line(std::to_string(h.net->port()));
+    for (int i = 0; i < 400; ++i) {
+        h.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (test::readable(child.from_child)) break; // the end of its pipe
+    }
+    EXPECT_EQ(child.wait(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Several processes
+
+namespace {
+
+struct ClientRun {
+    double move = 1.0;
+    uint32_t timeout_ms = 2000;
+};
+
+/// A client process: joins, moves its own player along its path, and once the path
+/// has been still long enough reports how far every other peer's object is from
+/// that peer's final pose ("report N E"), then keeps playing until told to quit.
+int client_process(const std::filesystem::path& content, int in, int out, ClientRun run) {
+    const uint16_t port = static_cast<uint16_t>(std::stoi(test::read_line(in, 10000)));
+    Engine e(EngineConfig{content, 1, true});
+    auto& n = e.subsystem<NetworkManager>();
+    n.config.timeout_ms = run.timeout_ms;
+    GameObject* me = nullptr;
+    n.on_spawn = [&](const SpawnInfo& info) {
+        return info.local_player ? (me = &make_player(e, "Me")) : nullptr;
+    };
+    std::string err;
+    if (!n.start_client("127.0.0.1", port, err)) return 4;
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    double since_spawn = 0;
+    bool reported = false;
+    for (int frame = 0; frame < 5000; ++frame) {
+        e.tick(kStep);
+        if (n.mode() == NetworkManager::Mode::Off) return 6;
+        if (me) {
+            since_spawn += kStep;
+            const ConnectionId k = n.local_connection();
+            me->transform().set_position(path_position(k, since_spawn, run.move));
+            me->transform().set_rotation(path_rotation(k, since_spawn, run.move));
+        }
+        if (me && !reported && since_spawn > run.move + 1.5) {
+            float worst = 0;
+            int others = 0;
+            for (NetworkIdentity* id : n.identities()) {
+                if (id->owner == n.local_connection()) continue;
+                ++others;
+                worst = std::max(worst, pose_error(id->transform(),
+                                                   path_position(id->owner, 1e9, run.move),
+                                                   path_rotation(id->owner, 1e9, run.move)));
+            }
+            const std::string line =
+                "report " + std::to_string(others) + " " + std::to_string(worst) + "\n";
+            [[maybe_unused]] auto w = write(out, line.data(), line.size());
+            reported = true;
+        }
+        if (reported && test::readable(in)) break; // "quit"
+        next += std::chrono::milliseconds(20);
+        std::this_thread::sleep_until(next);
+    }
+    n.stop();
+    return reported ? 0 : 7;
+}
+
+struct Report {
+    int others = -1;
+    float worst = 1e9f;
+};
+
+/// Host in this process, `clients` client processes; everyone's player follows its path.
+/// Returns each client's report once all have reported, with the host checked too.
+void run_session(int clients, double loss, std::vector<Report>& reports, HostFixture& h,
+                 float& host_worst, test::LossyRelay* relay = nullptr) {
+    ClientRun run;
+    run.timeout_ms = relay ? 10000 : 2000;
+    std::vector<test::ChildProcess> kids;
+    for (int i = 0; i < clients; ++i)
+        kids.push_back(test::ChildProcess::fork_child(
+            [&](int in, int out) { return client_process(h.content.dir(), in, out, run); }));
+    h.start();
+    if (relay) relay->set_server_port(h.net->port());
+    for (auto& k : kids)
+        k.send_line(std::to_string(relay ? relay->port() : h.net->port()));
+    (void)loss;
+    reports.assign(clients, {});
+    std::vector<bool> done(clients, false);
+    int pending = clients;
+    double t = 0;
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    const auto give_up = Clock::now() + std::chrono::seconds(relay ? 30 : 15);
+    while (pending > 0 && Clock::now() < give_up) {
+        t += kStep;
+        h.host_player->transform().set_position(path_position(kHostConnection, t, run.move));
+        h.host_player->transform().set_rotation(path_rotation(kHostConnection, t, run.move));
+        h.tick();
+        if (relay) relay->poll();
+        for (int i = 0; i < clients; ++i) {
+            std::vector<std::string> lines;
+            if (done[i] || !kids[i].read_lines(lines)) continue;
+            for (auto& l : lines) {
+                std::istringstream s(l);
+                std::string word;
+                s >> word >> reports[i].others >> reports[i].worst;
+                done[i] = true;
+                --pending;
+            }
+        }
+        next += std::chrono::milliseconds(20);
+        std::this_thread::sleep_until(next);
+        if (relay) relay->poll();
+    }
+    host_worst = 0;
+    for (NetworkIdentity* id : h.net->identities())
+        if (id->owner != kHostConnection)
+            host_worst = std::max(host_worst, pose_error(id->transform(),
+                                                         path_position(id->owner, 1e9, run.move),
+                                                         path_rotation(id->owner, 1e9, run.move)));
+    EXPECT_EQ(h.net->identities().size(), static_cast<size_t>(clients + 1));
+    for (auto& k : kids)
+        k.send_line("quit");
+    for (int i = 0; i < 50; ++i) {
+        h.tick();
+        if (relay) relay->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (auto& k : kids)
+        EXPECT_EQ(k.wait(), 0);
+}
+
+} // namespace
+
+class NetworkSyncPeers : public ::testing::TestWithParam<int> {};
+
+TEST_P(NetworkSyncPeers, EveryPeerSeesEveryOtherPlayerConvergeToItsPose) {
+    const int processes = GetParam();
+    HostFixture h(2000);
+    std::vector<Report> reports;
+    float host_worst = 1e9f;
+    run_session(processes - 1, 0, reports, h, host_worst);
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].others, processes - 1)
+            << "client " << i << " sees the host and the other clients";
+        EXPECT_LT(reports[i].worst, 1e-3f) << "client " << i;
+    }
+    EXPECT_LT(host_worst, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, NetworkSyncPeers, ::testing::Values(2, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "Processes"; });
+
+TEST(NetworkSync, PosesConvergeThroughALossyReorderingRelay) {
+    HostFixture h(10000);
+    test::LossyRelay relay(0, 0.10, 0.10, 21);
+    std::vector<Report> reports;
+    float host_worst = 1e9f;
+    run_session(1, 0.10, reports, h, host_worst, &relay);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].others, 1);
+    EXPECT_LT(reports[0].worst, 1e-3f);
+    EXPECT_LT(host_worst, 1e-3f);
+    EXPECT_GT(relay.dropped, 10u) << "the relay lost datagrams";
+    EXPECT_GT(relay.reordered, 10u) << "and swapped some";
+}
+
+TEST(NetworkSync, TheHostSmoothsAtLerpSpeedPerSecond) {
+    HostFixture h;
+    h.start();
+    auto raw = h.join();
+    const uint32_t own_id = net_id_of(raw->received[2]);
+    NetworkIdentity* own = h.net->find(own_id);
+    ASSERT_TRUE(own);
+    NetWriter args;
+    const Vec3 target(10, 0, 0);
+    args.write_vec3(target);
+    args.write_quat(identity_quat());
+    raw->command(static_cast<uint32_t>(NetworkSync::kCmdCmd2SendServer), own_id, args);
+    ASSERT_TRUE(
+        h.pump(*raw, [&] { return sync_of(own->game_object()).serverSidePosition == target; }));
+    // Each fixed step takes lerpSpeed x step of what is left.
+    const float rate = 1 - kLerpSpeed * kStep;
+    float d = glm::length(own->transform().position() - target);
+    ASSERT_GT(d, 1.0f);
+    for (int i = 0; i < 10; ++i) {
+        h.tick();
+        const float next = glm::length(own->transform().position() - target);
+        EXPECT_NEAR(next / d, rate, 1e-4f) << "step " << i;
+        d = next;
+    }
+}
+
+TEST(NetworkSync, APeerThatVanishesIsTimedOutAndItsObjectsRemoved) {
+    HostFixture h(1000);
+    // The peer that will vanish is a real client process; an observer watches from here.
+    auto child = test::ChildProcess::fork_child([&](int in, int out) {
+        return client_process(h.content.dir(), in, out, ClientRun{1.0, 1000});
+    });
+    h.start();
+    child.send_line(std::to_string(h.net->port()));
+    for (int i = 0; i < 500 && h.net->identities().size() < 2; ++i) {
+        h.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(h.net->identities().size(), 2u);
+    auto observer = h.join();
+    ASSERT_EQ(h.net->identities().size(), 3u);
+    uint32_t vanishing = 0;
+    for (NetworkIdentity* id : h.net->identities())
+        if (id->owner == 2) vanishing = id->netId;
+    ASSERT_NE(vanishing, 0u);
+    child.kill_now();
+    EXPECT_EQ(child.wait(), -SIGKILL);
+    const auto killed = std::chrono::steady_clock::now();
+    auto despawned = [&] {
+        for (auto& m : observer->received)
+            if (type_of(m) == uint8_t(MsgType::Despawn) && net_id_of(m) == vanishing) return true;
+        return false;
+    };
+    ASSERT_TRUE(h.pump(
+        *observer, [&] { return h.net->find(vanishing) == nullptr && despawned(); }, 6000));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
+    EXPECT_GT(waited, 0.5) << "timed out, not told";
+    EXPECT_TRUE(h.logged("network: connection 2 left or timed out; its objects removed"));
+    EXPECT_EQ(h.net->identities().size(), 2u);
+}
