@@ -40,7 +40,23 @@ void RawClient::service(int wait_ms) {
         if (e.type == ENET_EVENT_TYPE_CONNECT) connected = true;
         if (e.type == ENET_EVENT_TYPE_DISCONNECT) disconnected = true;
         if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-            received.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
+            const uint8_t* d = e.packet->data;
+            const size_t n = e.packet->dataLength;
+            ++packets;
+            if (n > 0 && d[0] == static_cast<uint8_t>(net::MsgType::Batch)) {
+                // One packet of several messages: keep them one by one.
+                net::NetReader r(d + 1, n - 1);
+                uint32_t count = 0, len = 0;
+                r.read_packed_u32(count);
+                for (uint32_t i = 0; i < count && r.read_packed_u32(len); ++i) {
+                    const uint8_t* at = r.cursor();
+                    net::NetReader inner(nullptr, 0);
+                    if (!r.read_sub(len, inner)) break;
+                    received.emplace_back(at, at + len);
+                }
+            } else {
+                received.emplace_back(d, d + n);
+            }
             enet_packet_destroy(e.packet);
         }
     }

@@ -31,8 +31,10 @@ class RawClient {
     void command(uint32_t command_id, uint32_t net_id, const net::NetWriter& args);
 
     bool connected = false, disconnected = false;
-    /// Every message received, in order.
+    /// Every message received, in order (a batch counts as the messages in it).
     std::vector<std::vector<uint8_t>> received;
+    /// Packets received.
+    int packets = 0;
 
   private:
     _ENetHost* host_ = nullptr;

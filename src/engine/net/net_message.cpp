@@ -24,6 +24,8 @@ const char* msg_type_name(uint8_t type) {
         return "command";
     case MsgType::FullState:
         return "full state";
+    case MsgType::Batch:
+        return "batch";
     }
     return "unknown";
 }

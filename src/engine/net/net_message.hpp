@@ -34,6 +34,7 @@ enum class MsgType : uint8_t {
     Update = 6,    // server -> client: dirty-bit updates of an identity's behaviours
     Command = 7,   // client -> server: a command on an object the client owns
     FullState = 8, // server -> client: whole states of behaviours on the unreliable channel
+    Batch = 9,     // either way: several messages of one channel sent in one packet
 };
 const char* msg_type_name(uint8_t type);
 
@@ -86,6 +87,8 @@ class NetReader {
     bool read_sub(uint32_t n, NetReader& sub);
 
     size_t remaining() const { return ok_ ? size_ - pos_ : 0; }
+    /// The next unread byte.
+    const uint8_t* cursor() const { return data_ + pos_; }
     bool at_end() const { return ok_ && pos_ == size_; }
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }

@@ -16,6 +16,19 @@ using net::NetWriter;
 
 namespace {
 
+/// ENet's packet throttle also bounds reliable data in flight. It is judged on every
+/// acknowledgement against the last round trip, so a stream that fills the link grows
+/// its own round trip, the throttle falls to nothing, and a 50-a-second stream of 64
+/// objects was held to one datagram a round trip (~60 KB/s, a backlog growing without
+/// end). Here the throttle never falls: the window stays ENet's full 64 KiB in flight,
+/// and a congested link is left to ENet's retransmission timeouts. (Sent to the other
+/// side too, so only once connected.)
+void configure_peer(ENetPeer* peer, uint32_t timeout_ms) {
+    enet_peer_timeout(peer, 0, timeout_ms, timeout_ms);
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                 ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+}
+
 /// ENet is initialised once for the process, on first use.
 bool enet_ready() {
     static const bool ok = [] {
@@ -148,15 +161,56 @@ void NetworkManager::start_offline(Mode mode) {
 
 void NetworkManager::receive_message(ConnectionId from, const uint8_t* data, size_t size,
                                      uint8_t channel) {
-    if (mode_ == Mode::Client) return handle_client_message(data, size, channel);
-    auto it = connections_.find(from);
-    if (server_active() && it != connections_.end())
-        handle_server_message(it->second, data, size, channel);
+    receive_packet(mode_ == Mode::Client ? kNoConnection : from, data, size, channel);
+}
+
+void NetworkManager::receive_packet(ConnectionId from, const uint8_t* data, size_t size,
+                                    uint8_t channel) {
+    // False once the sender is gone (disconnected for what it sent).
+    auto handle = [&](const uint8_t* d, size_t n) {
+        if (mode_ == Mode::Client) {
+            handle_client_message(d, n, channel);
+            return mode_ == Mode::Client;
+        }
+        auto it = connections_.find(from);
+        if (!server_active() || it == connections_.end()) return false;
+        handle_server_message(it->second, d, n, channel);
+        return connections_.count(from) > 0;
+    };
+    if (size == 0 || data[0] != static_cast<uint8_t>(MsgType::Batch)) {
+        handle(data, size);
+        return;
+    }
+    auto bad = [&](const std::string& why) {
+        if (mode_ == Mode::Client) return bad_message(nullptr, why);
+        auto it = connections_.find(from);
+        if (it != connections_.end()) bad_message(&it->second, why);
+    };
+    if (size > net::kMaxMessageBytes)
+        return bad("oversized batch: " + std::to_string(size) + " bytes");
+    NetReader r(data + 1, size - 1);
+    uint32_t count = 0;
+    if (!r.read_packed_u32(count) || count < 2 || count > size)
+        return bad("batch: " +
+                   (r.error().empty() ? std::to_string(count) + " messages" : r.error()));
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t n = 0;
+        NetReader inner(nullptr, 0);
+        if (!r.read_packed_u32(n)) return bad("batch: " + r.error());
+        const uint8_t* at = r.cursor();
+        if (!r.read_sub(n, inner)) return bad("batch: " + r.error());
+        if (n > 0 && at[0] == static_cast<uint8_t>(MsgType::Batch))
+            return bad("a batch inside a batch");
+        if (!handle(at, n)) return;
+    }
+    if (!r.at_end()) bad("batch: bytes after its last message");
 }
 
 void NetworkManager::stop() {
     if (mode_ == Mode::Off) return;
-    // Goodbyes first, then a short wait so the peers hear them instead of timing out.
+    // What is queued, then goodbyes, then a short wait so the peers hear them instead
+    // of timing out.
+    flush();
     bool waiting = false;
     if (server_peer_) {
         enet_peer_disconnect(server_peer_, 0);
@@ -190,6 +244,7 @@ void NetworkManager::reset_session() {
     host_ = nullptr;
     server_peer_ = nullptr;
     connections_.clear();
+    outbox_.clear();
     // The objects stay in the scene; they simply belong to no session any more.
     for (auto& [id, ref] : identities_)
         if (ref) ref->manager_ = nullptr;
@@ -223,18 +278,50 @@ std::vector<NetworkIdentity*> NetworkManager::identities() const {
 // Sending
 
 void NetworkManager::send(ENetPeer* peer, ConnectionId to, uint8_t channel, const NetWriter& w) {
-    if (!peer) return;
-    const bool reliable = channel == net::kChannelReliable;
-    ENetPacket* p =
-        enet_packet_create(w.data(), w.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
-    if (!p) return;
-    if (enet_peer_send(peer, channel, p) != 0) {
-        enet_packet_destroy(p);
-        return;
-    }
-    stats.bytes_sent += w.size();
+    if (!peer || channel >= net::kChannelCount) return;
+    outbox_[peer][channel].push_back(w.bytes());
     ++stats.messages_sent;
     if (wire_tap) wire_tap(to, channel, w.bytes());
+}
+
+void NetworkManager::flush_peer(ENetPeer* peer) {
+    auto it = outbox_.find(peer);
+    if (it == outbox_.end()) return;
+    for (uint8_t channel = 0; channel < net::kChannelCount; ++channel) {
+        auto& queue = it->second[channel];
+        const uint32_t flags = channel == net::kChannelReliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+        auto emit = [&](const uint8_t* data, size_t size) {
+            ENetPacket* p = enet_packet_create(data, size, flags);
+            if (!p) return;
+            if (enet_peer_send(peer, channel, p) != 0) {
+                enet_packet_destroy(p);
+                return;
+            }
+            stats.bytes_sent += size;
+        };
+        size_t i = 0;
+        while (i < queue.size()) {
+            // As many as fit in one message of at most kMaxMessageBytes.
+            size_t j = i, bytes = 1 + 5;
+            while (j < queue.size() &&
+                   (j == i || bytes + queue[j].size() + 5 <= net::kMaxMessageBytes))
+                bytes += queue[j++].size() + 5;
+            if (j == i + 1) {
+                emit(queue[i].data(), queue[i].size());
+            } else {
+                NetWriter batch;
+                batch.write_u8(static_cast<uint8_t>(MsgType::Batch));
+                batch.write_packed_u32(static_cast<uint32_t>(j - i));
+                for (size_t k = i; k < j; ++k) {
+                    batch.write_packed_u32(static_cast<uint32_t>(queue[k].size()));
+                    batch.write_bytes(queue[k].data(), queue[k].size());
+                }
+                emit(batch.data(), batch.size());
+            }
+            i = j;
+        }
+    }
+    outbox_.erase(it);
 }
 
 void NetworkManager::broadcast(uint8_t channel, const NetWriter& w) {
@@ -243,6 +330,8 @@ void NetworkManager::broadcast(uint8_t channel, const NetWriter& w) {
 }
 
 void NetworkManager::flush() {
+    while (!outbox_.empty())
+        flush_peer(outbox_.begin()->first);
     if (host_) enet_host_flush(host_);
 }
 
@@ -355,13 +444,16 @@ void NetworkManager::poll() {
         if (r <= 0) break;
         switch (e.type) {
         case ENET_EVENT_TYPE_CONNECT:
-            if (mode_ == Mode::Client) break; // the hello goes out below
+            if (mode_ == Mode::Client) { // the hello goes out below
+                configure_peer(e.peer, config.timeout_ms);
+                break;
+            }
             {
                 Connection c;
                 c.peer = e.peer;
                 c.id = next_connection_++;
                 c.connected_at = static_cast<double>(now_ms());
-                enet_peer_timeout(e.peer, 0, config.timeout_ms, config.timeout_ms);
+                configure_peer(e.peer, config.timeout_ms);
                 e.peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(c.id));
                 connections_[c.id] = c;
             }
@@ -370,9 +462,9 @@ void NetworkManager::poll() {
             stats.bytes_received += e.packet->dataLength;
             ++stats.messages_received;
             if (mode_ == Mode::Client) {
-                handle_client_message(e.packet->data, e.packet->dataLength, e.channelID);
+                receive_packet(kNoConnection, e.packet->data, e.packet->dataLength, e.channelID);
             } else if (Connection* c = connection_of(e.peer)) {
-                handle_server_message(*c, e.packet->data, e.packet->dataLength, e.channelID);
+                receive_packet(c->id, e.packet->data, e.packet->dataLength, e.channelID);
             }
             enet_packet_destroy(e.packet);
             break;
@@ -415,7 +507,10 @@ void NetworkManager::poll() {
 }
 
 void NetworkManager::disconnect_peer(Connection& c) {
-    if (c.peer) enet_peer_disconnect_later(c.peer, 0);
+    if (c.peer) {
+        flush_peer(c.peer); // a refusal goes out before the goodbye
+        enet_peer_disconnect_later(c.peer, 0);
+    }
     c.peer = nullptr;
 }
 
@@ -558,6 +653,7 @@ void NetworkManager::connection_lost(ConnectionId id, const char* why) {
     auto it = connections_.find(id);
     if (it == connections_.end()) return;
     const bool was_ready = it->second.ready;
+    if (it->second.peer) outbox_.erase(it->second.peer);
     connections_.erase(it);
     if (!was_ready) return;
     log("network: connection " + std::to_string(id) + " " + why + "; its objects removed");

@@ -154,6 +154,8 @@ class NetworkManager : public Subsystem {
     };
 
     bool open(uint16_t port, const std::string& bind_address, std::string& error);
+    void receive_packet(ConnectionId from, const uint8_t* data, size_t size, uint8_t channel);
+    void flush_peer(_ENetPeer* peer);
     void handle_server_message(Connection& from, const uint8_t* data, size_t size, uint8_t channel);
     void handle_client_message(const uint8_t* data, size_t size, uint8_t channel);
     void welcome(Connection& c);
@@ -184,6 +186,9 @@ class NetworkManager : public Subsystem {
     std::map<ConnectionId, Connection> connections_;
     std::map<uint32_t, Ref<NetworkIdentity>> identities_;
     std::map<uint32_t, std::string> spawn_keys_;
+    /// Messages waiting for the end of the frame, per peer and channel: each frame's go
+    /// out together in as few packets as fit.
+    std::map<_ENetPeer*, std::vector<std::vector<uint8_t>>[net::kChannelCount]> outbox_;
     bool hello_sent_ = false;
     bool refused_ = false;
 };
