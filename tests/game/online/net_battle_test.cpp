@@ -1,0 +1,87 @@
+// The two-player versus battle through the real binary: a host and a joining player,
+// both offscreen, each writing a picture once both tanks are in.
+
+#include "support/temp_content.hpp"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+/// A UDP port free a moment ago.
+int free_udp_port() {
+    const int s = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+/// Starts `command` through the shell; returns its pid.
+pid_t start(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_for(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
+    const std::filesystem::path out = std::filesystem::path(ZOLVEK_BUILD_DIR) / "screenshots";
+    std::filesystem::create_directories(out);
+    zk::test::TempContent scratch; // profiles and the input script
+    scratch.write("auto.json", R"({"events": [{"frame": 1, "autopilot": true}]})");
+    const std::string port = std::to_string(free_udp_port());
+    const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+    auto play = [&](const std::string& who, const std::string& net) {
+        return env + ZOLVEK_BINARY + std::string(" play ") + net +
+               " --width 640 --height 360 --frames 120" + " --script " +
+               (scratch.dir() / "auto.json").string() + " --profile " +
+               (scratch.dir() / (who + ".sqlite")).string() + " --screenshot " +
+               (out / ("net_" + who + ".png")).string() + " > " +
+               (out / ("net_" + who + ".log")).string() + " 2>&1";
+    };
+    const pid_t host = start(play("host", "--host " + port));
+    usleep(1500 * 1000);
+    const pid_t join = start(play("join", "--join 127.0.0.1:" + port));
+    EXPECT_EQ(wait_for(join), 0);
+    EXPECT_EQ(wait_for(host), 0);
+    const std::string host_log = read_file(out / "net_host.log"),
+                      join_log = read_file(out / "net_join.log");
+    EXPECT_NE(host_log.find("network: connection 2 joined"), std::string::npos)
+        << host_log.substr(0, 2000);
+    EXPECT_NE(join_log.find("network: joined the server as connection 2"), std::string::npos)
+        << join_log.substr(0, 2000);
+    EXPECT_NE(host_log.find("zolvek: wrote"), std::string::npos);
+    EXPECT_NE(join_log.find("zolvek: wrote"), std::string::npos);
+    EXPECT_GT(std::filesystem::file_size(out / "net_host.png"), 10000u);
+    EXPECT_GT(std::filesystem::file_size(out / "net_join.png"), 10000u);
+}
