@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
             }
             po.on_scene_loaded = [net](zk::Engine& e, std::string& error) { return start_net_battle(e, net, error); };
             po.ready = [](zk::Engine& e) { return net_battle_ready(e); };
-            po.linger_seconds = 3;
+            // The host stays a moment after its picture; a joining player stays until the
+            // host has gone (the host's picture is taken with it in).
+            po.linger_seconds = net.role == NetBattleOptions::Role::Host ? 3 : 60;
+            if (net.role == NetBattleOptions::Role::Join)
+                po.linger_while = [](zk::Engine& e) { return net_battle_ready(e); };
         }
         if (screenshot.empty() && !zk::Window::display_available())
             return play_headless(content, play_scene, play_seconds, po.seed);

@@ -126,7 +126,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             if (fixed) dt = 1.0f / 120.0f;
-            if (fixed && o.ready && !o.ready(engine)) {
+            if (fixed && o.ready && frame == 0 && !o.ready(engine)) {
                 // Waiting for the rest of the game (another player): undrawn, in real time.
                 if (Clock::now() > started_waiting + std::chrono::seconds(60)) {
                     err << "zolvek: gave up waiting a minute for the other player\n";
@@ -164,7 +164,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                 const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(o.linger_seconds));
                 RenderSystem::set_gpu_available(false);
-                while (Clock::now() < until && !engine.quit_requested()) {
+                while (Clock::now() < until && !engine.quit_requested() && (!o.linger_while || o.linger_while(engine))) {
                     engine.tick(1.0f / 120.0f);
                     std::this_thread::sleep_for(std::chrono::microseconds(8333));
                 }

@@ -34,11 +34,13 @@ struct PlayOptions {
     /// Runs once the scene has loaded (the game starts a network session here); false
     /// ends the run with `error` printed.
     std::function<bool(Engine&, std::string& error)> on_scene_loaded;
-    /// With a screenshot: frames count towards `frames` only once this holds (a
+    /// With a screenshot: frames start counting towards `frames` once this holds (a
     /// networked battle waits for the other player); until then the loop keeps real time.
     std::function<bool(Engine&)> ready;
-    /// With a screenshot: seconds the run goes on, undrawn and in real time, after the
-    /// picture, so that another peer's picture taken a little later still shows this one.
+    /// With a screenshot: after the picture the run goes on, undrawn and in real time,
+    /// while this holds and for at most `linger_seconds`, so that another peer's picture
+    /// taken a little later still shows this one. Empty: for all of `linger_seconds`.
+    std::function<bool(Engine&)> linger_while;
     double linger_seconds = 0;
 };
 

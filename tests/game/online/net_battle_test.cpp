@@ -61,17 +61,19 @@ TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
     scratch.write("auto.json", R"({"events": [{"frame": 1, "autopilot": true}]})");
     const std::string port = std::to_string(free_udp_port());
     const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
-    auto play = [&](const std::string& who, const std::string& net) {
+    // The host takes twice the frames: the joining player, done first, stays until the host
+    // has its picture and leaves, so each picture has both tanks however loaded the machine.
+    auto play = [&](const std::string& who, const std::string& net, int frames) {
         return env + ZOLVEK_BINARY + std::string(" play ") + net +
-               " --width 640 --height 360 --frames 120" + " --script " +
+               " --width 640 --height 360 --frames " + std::to_string(frames) + " --script " +
                (scratch.dir() / "auto.json").string() + " --profile " +
                (scratch.dir() / (who + ".sqlite")).string() + " --screenshot " +
                (out / ("net_" + who + ".png")).string() + " > " +
                (out / ("net_" + who + ".log")).string() + " 2>&1";
     };
-    const pid_t host = start(play("host", "--host " + port));
+    const pid_t host = start(play("host", "--host " + port, 240));
     usleep(1500 * 1000);
-    const pid_t join = start(play("join", "--join 127.0.0.1:" + port));
+    const pid_t join = start(play("join", "--join 127.0.0.1:" + port, 120));
     EXPECT_EQ(wait_for(join), 0);
     EXPECT_EQ(wait_for(host), 0);
     const std::string host_log = read_file(out / "net_host.log"),
