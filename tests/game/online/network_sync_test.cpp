@@ -439,14 +439,19 @@ struct Report {
 /// Host in this process, `clients` client processes; everyone's player follows its path.
 /// Returns each client's report once all have reported, with the host checked too.
 void run_session(int clients, double loss, std::vector<Report>& reports, HostFixture& h,
-                 float& host_worst, test::LossyRelay* relay = nullptr) {
+                 float& host_worst, test::LossyRelay* relay = nullptr, bool dedicated = false) {
     ClientRun run;
     run.timeout_ms = relay ? 10000 : 2000;
     std::vector<test::ChildProcess> kids;
     for (int i = 0; i < clients; ++i)
         kids.push_back(test::ChildProcess::fork_child(
             [&](int in, int out) { return client_process(h.content.dir(), in, out, run); }));
-    h.start();
+    if (dedicated) {
+        std::string error;
+        ASSERT_TRUE(h.net->start_server(0, error, "127.0.0.1")) << error;
+    } else {
+        h.start();
+    }
     if (relay) relay->set_server_port(h.net->port());
     for (auto& k : kids)
         k.send_line(std::to_string(relay ? relay->port() : h.net->port()));
@@ -485,7 +490,7 @@ void run_session(int clients, double loss, std::vector<Report>& reports, HostFix
             host_worst = std::max(host_worst, pose_error(id->transform(),
                                                          path_position(id->owner, 1e9, run.move),
                                                          path_rotation(id->owner, 1e9, run.move)));
-    EXPECT_EQ(h.net->identities().size(), static_cast<size_t>(clients + 1));
+    EXPECT_EQ(h.net->identities().size(), static_cast<size_t>(clients + (dedicated ? 0 : 1)));
     for (auto& k : kids)
         k.send_line("quit");
     for (int i = 0; i < 50; ++i) {
@@ -517,6 +522,21 @@ TEST_P(NetworkSyncPeers, EveryPeerSeesEveryOtherPlayerConvergeToItsPose) {
 
 INSTANTIATE_TEST_SUITE_P(Loopback, NetworkSyncPeers, ::testing::Values(2, 8),
                          [](const auto& info) { return std::to_string(info.param) + "Processes"; });
+
+TEST(NetworkSync, ADedicatedServerSmoothsEveryPlayerAndPassesThemOn) {
+    HostFixture h(2000);
+    std::vector<Report> reports;
+    float server_worst = 1e9f;
+    run_session(2, 0, reports, h, server_worst, nullptr, true);
+    ASSERT_EQ(reports.size(), 2u);
+    for (const Report& r : reports) {
+        EXPECT_EQ(r.others, 1) << "each client sees the other, and no player of the server";
+        EXPECT_LT(r.worst, 1e-3f);
+    }
+    EXPECT_LT(server_worst, 1e-3f) << "the server moves the players' objects too";
+    EXPECT_FALSE(h.net->client_active());
+    EXPECT_EQ(h.host_player->get_component<NetworkIdentity>(), nullptr) << "no player of its own";
+}
 
 TEST(NetworkSync, PosesConvergeThroughALossyReorderingRelay) {
     HostFixture h(10000);
