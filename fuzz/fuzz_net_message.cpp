@@ -7,7 +7,6 @@
 #include "fuzz/support/fuzz_target.hpp"
 
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/net/network_manager.hpp"
 #include "game/online/network_sync.hpp"
 
@@ -41,7 +40,6 @@ void check_poses(zk::NetworkManager& net) {
 
 ZK_FUZZ_TARGET(net_message) {
     if (size == 0) return 0;
-    zk::set_console_log(false);
     zk::Engine engine{zk::EngineConfig{}};
     auto& net = engine.subsystem<zk::NetworkManager>();
     const bool as_server = data[0] & 1;
