@@ -84,6 +84,10 @@ public:
     GraphicsDeviceInfo graphics; // the renderer fills it
     int screen_width = 1280;     // the window sets these (zk::Screen holds the same size);
     int screen_height = 720;     // headless, zk::Screen's default
+    /// The desktop window (an SDL_Window) while the game runs in one; null headless.
+    void* native_window = nullptr;
+    /// Asks the window driver to keep the screen from blanking while the game runs.
+    bool screen_never_sleeps = false;
 
     /// Opens `url` in the browser without waiting. Headless engines only record and log
     /// it (no browser is started). False when the URL is refused or the program cannot start.

@@ -40,6 +40,7 @@ void fill_graphics_info(Engine& engine, const Window& w) {
     d.graphics.render_targets = targets;
     d.screen_width = w.width();
     d.screen_height = w.height();
+    d.native_window = w.handle();
 }
 
 } // namespace
@@ -151,6 +152,10 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             engine.tick(dt);
             RenderSystem::set_gpu_available(true);
             window->apply_cursor(engine.input);
+            // SDL keeps the screen awake by default; a component asking for it keeps it so
+            // even where the desktop allowed blanking (SDL_VIDEO_ALLOW_SCREENSAVER).
+            if (engine.subsystem<Device>().screen_never_sleeps && SDL_IsScreenSaverEnabled())
+                SDL_DisableScreenSaver();
             if (drawn) overlay.draw(engine);
             ++frame;
             if (fixed && frame >= std::max<unsigned long long>(1, o.frames)) {

@@ -24,6 +24,7 @@
 #include "game/modes/xiulixiang.hpp"
 #include "game/online/ad_sdk.hpp"
 #include "game/online/admob_manager.hpp"
+#include "game/platform/device_report.hpp"
 #include "game/weapons/damage_pack.hpp"
 #include "game/weapons/shengming.hpp"
 #include "game/weapons/weapon_launcher.hpp"
@@ -301,6 +302,10 @@ TEST(ModeBattles, TheMainMenuListsEveryBattleAndThePauseMenuReachesIt) {
         Shipped menu("zolvek_menu");
         ASSERT_FALSE(menu.error) << menu.error->text();
         menu.run(kDt);
+        // The battle list is the mode panel: the battle-entry button opens it on a capable device.
+        MobileCtrl::MobilePeizhi = true;
+        ASSERT_EQ(menu.ui().script_click("Canvas/Battles"), "");
+        menu.run(kDt);
         for (const BattleListButton* b : menu.engine->find_objects_of_type<BattleListButton>())
             listed.insert(b->scene);
     }
@@ -309,7 +314,9 @@ TEST(ModeBattles, TheMainMenuListsEveryBattleAndThePauseMenuReachesIt) {
         SCOPED_TRACE(battle);
         Shipped menu("zolvek_menu");
         menu.run(kDt);
-        ASSERT_EQ(menu.ui().script_click("Canvas/" + battle + "Button"), "");
+        ASSERT_EQ(menu.ui().script_click("Canvas/Battles"), "");
+        menu.run(kDt);
+        ASSERT_EQ(menu.ui().script_click("Canvas/Mode/" + battle + "Button"), "");
         menu.run(2 * kDt);
         ASSERT_EQ(menu.loads, std::vector<std::string>{battle});
         // In the battle: pause, then the game menu's menu button.
