@@ -179,6 +179,9 @@ TEST(ShowFps2, ShowsTheRateOnceASecondOnlyWhenSwitchedOnAndF3SwitchesAndStoresIt
     Fixture f;
     profile().set("showfps", 1);
     zk::Text& label = f.text("Fps");
+    for (int i = 0; i < 4; ++i)
+        f.engine.tick(kDt);
+    // Starts on frame 5: a multiple of 5, so it also sets the target frame rate.
     auto& fps = f.engine.create_object("FpsHolder").add_component<ShowFps2>();
     fps.spdText = &label;
     for (int i = 0; i < 70; ++i)
