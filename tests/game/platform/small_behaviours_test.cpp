@@ -155,3 +155,36 @@ TEST(Particlexunhuan, AtSixtyFramesASecondACooldownOfTwoShowsAfterTenSecondsAndH
     EXPECT_NEAR(hidden - shown, 15, 0.1);
     EXPECT_EQ(cycle.time, 0) << "the cycle starts again";
 }
+
+TEST(Gallery, TheWalkerSoundsTheGongTheHelpButtonHidesItsPanelAndTheChimneySmokes) {
+    zk::Engine engine = make_engine();
+    zk::set_console_log(false);
+    auto e = engine.load_scene_now("zolvek_gallery");
+    ASSERT_FALSE(e) << e->text();
+    auto& audio = engine.subsystem<zk::AudioSystem>();
+    for (int i = 0; i < 180; ++i) // past the opening banner and its sound
+        engine.tick(kDt);
+    zk::GameObject* walker = engine.find("Walker");
+    ASSERT_TRUE(walker);
+    walker->transform().set_position({25, 1, 5});
+    const int before = audio.voice_count();
+    hold(engine, {"W"});
+    bool sounded = false;
+    for (int i = 0; i < 60 && !sounded; ++i) {
+        engine.tick(kDt);
+        sounded = audio.voice_count() > before;
+    }
+    EXPECT_TRUE(sounded) << "walking into the gong plays its sound";
+    hold(engine, {});
+
+    engine.find("Canvas/HelpButton")->get_component<zk::Button>()->click();
+    engine.tick(kDt);
+    EXPECT_EQ(engine.find("Canvas/Help"), nullptr) << "the first click hides the help";
+
+    bool smoked = false;
+    for (int i = 0; i < 60 * 12 && !smoked; ++i) {
+        engine.tick(kDt);
+        smoked = engine.find("Chimney/Smoke") != nullptr;
+    }
+    EXPECT_TRUE(smoked);
+}
