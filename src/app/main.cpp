@@ -6,8 +6,10 @@
 #include "engine/platform/game_loop.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/sim/harness.hpp"
+#include "engine/web/online_settings.hpp"
 #include "game/battle/battle_demo.hpp"
 #include "game/online/net_battle.hpp"
+#include "service/serve.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -54,6 +56,30 @@ int play_headless(const std::filesystem::path& content, const std::string& scene
         std::cout << "zolvek: the battle ended in '" << r.result_scene << "' after " << r.time << " s.\n";
     return 0;
 }
+
+/// With no account service address configured, the game brings its own on loopback
+/// (users in `database`), so login works out of the box. Null when one is configured.
+std::unique_ptr<service::AccountService> embed_account_service(const std::filesystem::path& content,
+                                                               const std::filesystem::path& database) {
+    if (!zk::online_settings().service_url.empty()) return nullptr;
+    std::string error;
+    auto svc = service::start_embedded_service(content, database, error);
+    if (!svc) std::cerr << "zolvek: the account service could not start: " << error << "\n";
+    return svc;
+}
+
+/// A folder removed when the run ends (the harness's throwaway account database).
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zolvek-accounts-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) path = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
 
 } // namespace
 
@@ -105,7 +131,29 @@ int main(int argc, char** argv) {
     sim->add_flag("--pretty", o.pretty, "indent the JSON");
     sim->add_flag("--list", list, "print the scene table and exit");
 
+    auto* serve = app.add_subcommand("serve", "run the user-account service until SIGTERM");
+    service::ServeOptions so;
+    serve->add_option("--content", content, "content folder (the version page is online/version_page.html)");
+    serve->add_option("--listen", so.host, "address to listen on (default 127.0.0.1)");
+    serve->add_option("--port", so.port, "port (0: any free one; the address is printed)")->check(CLI::Range(0, 65535));
+    serve->add_option("--database", so.database,
+                      "sqlite:FILE or postgresql://... (default: ZOLVEK_ACCOUNT_DB, else accounts.sqlite in the data folder)");
+    serve->add_option("--version-page", so.version_page, "file served at /version");
+    serve->add_option("--workers", so.workers, "requests handled at once (default: one per core, at most 8)")
+        ->check(CLI::Range(1, 256));
+    serve->add_option("--throttle-name", so.throttle.per_name, "wrong passwords per name within the window")
+        ->check(CLI::Range(1, 1000000));
+    serve->add_option("--throttle-address", so.throttle.per_address, "wrong passwords per address within the window")
+        ->check(CLI::Range(1, 1000000));
+    serve->add_option("--throttle-window", so.throttle.window_seconds, "seconds wrong passwords are remembered")
+        ->check(CLI::Range(0.001, 1e7));
+
     CLI11_PARSE(app, argc, argv);
+
+    if (*serve) {
+        so.content_dir = content;
+        return service::run_serve(so, std::cout, std::cerr);
+    }
 
     if (*play) {
         if (!play_profile.empty()) setenv("ZOLVEK_PROFILE", play_profile.c_str(), 1);
@@ -137,6 +185,7 @@ int main(int argc, char** argv) {
             if (net.role == NetBattleOptions::Role::Join)
                 po.linger_while = [](zk::Engine& e) { return net_battle_ready(e); };
         }
+        const auto accounts = embed_account_service(content, service::default_database_path());
         if (screenshot.empty() && !zk::Window::display_available())
             return play_headless(content, play_scene, play_seconds, po.seed);
         po.content_dir = content;
@@ -148,6 +197,8 @@ int main(int argc, char** argv) {
     if (*sim) {
         if (list) return zk::list_scenes(content, std::cout, std::cerr);
         o.content_dir = content;
+        TempDir scratch;
+        const auto accounts = embed_account_service(content, scratch.path / "accounts.sqlite");
         return zk::run_sim(o, std::cout, std::cerr);
     }
     return 0;

@@ -5,6 +5,8 @@
 #include "engine/core/scoped_env.hpp"
 #include "engine/sim/input_script.hpp"
 #include "engine/sim/value_path.hpp"
+#include "engine/web/url_opener.hpp"
+#include "engine/web/web_client.hpp"
 
 #include <cmath>
 #include <optional>
@@ -110,7 +112,12 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.language.empty()) language.emplace("ZOLVEK_LANGUAGE", o.language);
 
     set_console_log(false);
+    // Links are recorded (and logged), never opened in a browser, during a run.
+    set_url_opener(std::make_shared<RecordingUrlOpener>());
     Engine engine(EngineConfig{o.content_dir, o.seed, true});
+    // Web replies arrive in the frame after their request, however fast the machine,
+    // so the report does not depend on the service's speed.
+    engine.subsystem<WebSubsystem>().wait_for_replies = true;
     json events = json::array();
     engine.on_event = [&events](const EngineEvent& e) {
         json j{{"frame", e.frame}, {"time", e.time}};

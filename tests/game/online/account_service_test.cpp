@@ -1,0 +1,258 @@
+// The game's account client against the real account service (`zolvek serve`) over
+// HTTP on loopback, with the users in SQLite and in PostgreSQL.
+
+#include "engine/web/text_units.hpp"
+#include "game/online/user_account.hpp"
+#include "support/account_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+using namespace zk_test;
+using namespace useraccount;
+
+namespace {
+
+// Reserved characters, spaces, percent signs, CJK and a character outside the basic
+// plane: everything the double escaping must carry through untouched.
+const std::string kAccount = "svc id&=%+/?中文#;-p@ss w&rd=%25+中\"'";
+const std::string kName = "坦克 a&b=c%20+/?#😀";
+const std::string kPass = "pä ss&=%+/?#😀\"'<>";
+const std::string kData = "data & more = 100% + \"quotes\" 'single' ? / # 中文 😀 %41 \\ end";
+
+/// Every reply of the four operations, run against one service.
+void run_protocol_cases(const std::string& address) {
+    OnlineSettingsScope settings(address, kAccount);
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+
+    // Register, then the same name again.
+    EXPECT_EQ(reply_of(engine, RegisterUser(engine, kName, kPass, "Hello World")), "Success");
+    EXPECT_EQ(reply_of(engine, RegisterUser(engine, kName, "another1", "Hello World")),
+              "UserError");
+    EXPECT_EQ(reply_of(engine, RegisterUser(engine, "tank", "secret", "Hello World")), "Success");
+
+    // Log in: right, wrong password, unknown user.
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, kName, kPass)), "Success");
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, kName, kPass + "x")), "PassError");
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "nobody-here", kPass)), "UserError");
+    // Names and passwords are exact: case and trailing spaces matter.
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "TANK", "secret")), "UserError");
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "tank", "Secret")), "PassError");
+
+    // Data: the registration's string, then one with every awkward character.
+    EXPECT_EQ(reply_of(engine, GetUserData(engine, kName, kPass)), "Hello World");
+    EXPECT_EQ(reply_of(engine, SetUserData(engine, kName, kPass, kData)), "Success");
+    EXPECT_EQ(reply_of(engine, GetUserData(engine, kName, kPass)), kData);
+    EXPECT_EQ(reply_of(engine, SetUserData(engine, kName, kPass, "")), "Success");
+    EXPECT_EQ(reply_of(engine, GetUserData(engine, kName, kPass)), "");
+    // Data needs the right password; the other user's data is untouched.
+    EXPECT_EQ(reply_of(engine, SetUserData(engine, kName, "wrong-pass", "stolen")), "Error");
+    EXPECT_EQ(reply_of(engine, GetUserData(engine, kName, "wrong-pass")), "Error");
+    EXPECT_EQ(reply_of(engine, GetUserData(engine, "tank", "secret")), "Hello World");
+
+    // Length edges the service enforces itself (the game checks 4 and 6 before sending):
+    // 16-bit units, so two characters outside the basic plane make a 4-unit name.
+    struct Edge {
+        std::string name, pass, reply;
+    };
+    const std::vector<Edge> edges = {
+        {"abc", "secret", "Error"},    // 3-unit name
+        {"abcd", "secre", "Error"},    // 5-unit password
+        {"abcd", "secret", "Success"}, // 4 and 6
+        {"😀😀", "secret", "Success"},   // 4 units in two code points
+        {std::string(32, 'n'), "secret", "Success"},
+        {std::string(33, 'n'), "secret", "Error"}, // longer than a name may be
+        {"long", std::string(128, 'p'), "Success"},
+        {"longer", std::string(129, 'p'), "Error"},
+        {"nul\x01name", "secret", "Error"}, // control characters
+        {"bad\xff utf8", "secret", "Error"},
+    };
+    for (const auto& e : edges)
+        EXPECT_EQ(reply_of(engine, RegisterUser(engine, e.name, e.pass, "Hello World")), e.reply)
+            << "name of " << zk::utf16_length(e.name) << " units, password of " << e.pass.size()
+            << " bytes";
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "😀😀", "secret")), "Success");
+    // Data up to 4096 bytes; a request body over 8 KiB is refused before it is read.
+    EXPECT_EQ(reply_of(engine, SetUserData(engine, "abcd", "secret", std::string(4096, 'd'))),
+              "Success");
+    EXPECT_EQ(reply_of(engine, SetUserData(engine, "abcd", "secret", std::string(4097, 'd'))),
+              "Error");
+    EXPECT_EQ(reply_of(engine, SetUserData(engine, "abcd", "secret", std::string(9000, 'd'))), "");
+    EXPECT_EQ(reply_of(engine, GetUserData(engine, "abcd", "secret")), std::string(4096, 'd'));
+
+    // Many registrations of one name at once: exactly one wins.
+    std::vector<Operation> racing;
+    for (int i = 0; i < 6; ++i)
+        racing.push_back(RegisterUser(engine, "racer", "secret", "Hello World"));
+    int wins = 0, taken = 0;
+    for (auto& op : racing) {
+        const std::string r = reply_of(engine, op);
+        wins += r == "Success";
+        taken += r == "UserError";
+    }
+    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(taken, 5);
+
+    // A well-formed but wrong service account: every operation is refused.
+    {
+        OnlineSettingsScope wrong(address, "svc-wrong");
+        EXPECT_EQ(reply_of(engine, LoginUser(engine, kName, kPass)), "Error");
+        EXPECT_EQ(reply_of(engine, RegisterUser(engine, "intruder", "secret", "x")), "Error");
+        EXPECT_EQ(reply_of(engine, GetUserData(engine, kName, kPass)), "Error");
+    }
+}
+
+} // namespace
+
+TEST(AccountService, SqliteServiceAnswersEveryOperation) {
+    TempFolder dir;
+    ServiceProcess svc("sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount);
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    run_protocol_cases(svc.address());
+    // Nothing secret reaches the service's log.
+    const std::string log = svc.log();
+    for (const std::string& secret : {kPass, std::string("p@ss w&rd"), std::string("secret")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << log;
+}
+
+TEST(AccountService, PostgresServiceAnswersEveryOperation) {
+    PgCluster pg;
+    ASSERT_TRUE(pg.ok()) << pg.error();
+    ServiceProcess svc(pg.conninfo(), kAccount);
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    run_protocol_cases(svc.address());
+}
+
+TEST(AccountService, UsersOutliveARestartAndOnlyHashesAreStored) {
+    TempFolder dir;
+    const std::string db = (dir.path / "accounts.sqlite").string();
+    {
+        ServiceProcess svc("sqlite:" + db, kAccount);
+        ASSERT_TRUE(svc.ok()) << svc.log();
+        OnlineSettingsScope settings(svc.address(), kAccount);
+        zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+        ASSERT_EQ(
+            reply_of(engine, RegisterUser(engine, "keeper", "plain-password-7", "Hello World")),
+            "Success");
+        EXPECT_EQ(svc.terminate(), 0);
+    }
+    // The database file holds the argon2id hash, never the password.
+    std::ifstream in(db, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("plain-password-7"), std::string::npos);
+    EXPECT_NE(bytes.find("$argon2id$"), std::string::npos);
+
+    ServiceProcess again("sqlite:" + db, kAccount);
+    ASSERT_TRUE(again.ok()) << again.log();
+    OnlineSettingsScope settings(again.address(), kAccount);
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "keeper", "plain-password-7")), "Success");
+}
+
+TEST(AccountService, MalformedServiceAccountSendsNothing) {
+    SilentPort port;
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+    const std::vector<std::optional<std::string>> malformed = {
+        std::nullopt, "", "0", "idpass", "id-", "-pass", "a-b-c", "-"};
+    for (const auto& account : malformed) {
+        OnlineSettingsScope settings("http://127.0.0.1:" + std::to_string(port.port()), account);
+        for (const Operation& op :
+             {LoginUser(engine, "tank", "secret"), RegisterUser(engine, "tank", "secret", "x"),
+              GetUserData(engine, "tank", "secret"), SetUserData(engine, "tank", "secret", "x")}) {
+            EXPECT_TRUE(op.done()) << "account '" << account.value_or("(none)") << "'";
+            EXPECT_EQ(op.reply(), "Error");
+        }
+        for (int i = 0; i < 10; ++i)
+            engine.tick(1.0f / 120.0f);
+    }
+    EXPECT_EQ(port.accepted(), 0) << "a request went out";
+}
+
+TEST(AccountService, StalledServiceEndsInTheTimeout) {
+    SilentPort port;
+    OnlineSettingsScope settings("http://127.0.0.1:" + std::to_string(port.port()), kAccount, 0.4);
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+    const auto start = std::chrono::steady_clock::now();
+    const Operation op = LoginUser(engine, "tank", "secret");
+    EXPECT_TRUE(run_until(
+        engine, [&] { return op.done(); }, 10));
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(op.reply(), "");
+    EXPECT_NE(op.transport_error(), "");
+    EXPECT_GE(took, 0.35);
+    EXPECT_EQ(port.accepted(), 1);
+}
+
+TEST(AccountService, WrongPasswordsAreThrottledPerNameAndPerAddress) {
+    TempFolder dir;
+    ServiceProcess svc(
+        "sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount,
+        {"--throttle-name", "3", "--throttle-address", "8", "--throttle-window", "1.5"});
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    OnlineSettingsScope settings(svc.address(), kAccount);
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+    ASSERT_EQ(reply_of(engine, RegisterUser(engine, "target", "right-one", "Hello World")),
+              "Success");
+    ASSERT_EQ(reply_of(engine, RegisterUser(engine, "other", "right-two", "Hello World")),
+              "Success");
+
+    // A guessing loop: three wrong answers count, then nothing gets through, not
+    // even the right password, and the data stays closed too.
+    int pass_errors = 0, throttled = 0;
+    for (int i = 0; i < 20; ++i) {
+        const std::string r =
+            reply_of(engine, LoginUser(engine, "target", "guess" + std::to_string(i)));
+        pass_errors += r == "PassError";
+        throttled += r == "Throttled";
+    }
+    EXPECT_EQ(pass_errors, 3);
+    EXPECT_EQ(throttled, 17);
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "right-one")), "Throttled");
+    EXPECT_EQ(reply_of(engine, GetUserData(engine, "target", "right-one")), "Error");
+    // Another name from the same address still works until the address's own limit.
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "other", "right-two")), "Success");
+    for (int i = 0; i < 5; ++i)
+        reply_of(engine, LoginUser(engine, "ghost" + std::to_string(i), "whatever"));
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "other", "right-two")), "Throttled");
+
+    // Once the failures age out of the window the right password works again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "right-one")), "Success");
+}
+
+TEST(AccountService, StopsCleanlyOnSigterm) {
+    TempFolder dir;
+    ServiceProcess svc("sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount);
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    {
+        OnlineSettingsScope settings(svc.address(), kAccount);
+        zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+        // A registration in hand when the signal arrives still gets its answer.
+        const Operation op = RegisterUser(engine, "lastone", "secret", "Hello World");
+        // Frames until the request is sent; its password hash takes tens of milliseconds.
+        for (int i = 0; i < 10; ++i) {
+            engine.tick(1.0f / 120.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::thread stopper([&] { EXPECT_EQ(svc.terminate(), 0); });
+        EXPECT_EQ(reply_of(engine, op), "Success");
+        stopper.join();
+    }
+    const std::string log = svc.log();
+    EXPECT_NE(log.find("SIGTERM, shutting down"), std::string::npos) << log;
+    EXPECT_NE(log.find("account service stopped"), std::string::npos) << log;
+}
+
+TEST(AccountService, RefusesToStartWithoutAServiceAccount) {
+    TempFolder dir;
+    for (const std::string account : {"", "0", "no-dash-twice-"}) {
+        ServiceProcess svc("sqlite:" + (dir.path / "accounts.sqlite").string(), account);
+        EXPECT_FALSE(svc.ok()) << "started with '" << account << "'";
+        EXPECT_NE(svc.log().find("no usable service account"), std::string::npos) << svc.log();
+    }
+}
