@@ -219,9 +219,21 @@ TEST(AccountService, WrongPasswordsAreThrottledPerNameAndPerAddress) {
     for (int i = 0; i < 5; ++i)
         reply_of(engine, LoginUser(engine, "ghost" + std::to_string(i), "whatever"));
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "other", "right-two")), "Throttled");
+}
 
-    // Once the failures age out of the window the right password works again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+TEST(AccountService, ThrottleLetsGoOnceTheFailuresAgeOut) {
+    TempFolder dir;
+    ServiceProcess svc("sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount,
+                       {"--throttle-name", "2", "--throttle-window", "2"});
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    OnlineSettingsScope settings(svc.address(), kAccount);
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+    ASSERT_EQ(reply_of(engine, RegisterUser(engine, "target", "right-one", "Hello World")),
+              "Success");
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "wrong-1")), "PassError");
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "wrong-2")), "PassError");
+    EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "right-one")), "Throttled");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "right-one")), "Success");
 }
 
