@@ -2,7 +2,6 @@
 // service the harness brings along: the login screen, a registration, the main menu
 // with the name label, log-out, a second account, and logging in again as the first.
 
-#include "engine/content/content.hpp"
 #include "support/account_service.hpp"
 #include "support/temp_content.hpp"
 
@@ -11,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 
 using namespace zk_test;
 
@@ -32,20 +30,7 @@ std::string run(const std::string& cmd) {
 } // namespace
 
 TEST(LoginFlowHarness, RegisterMenuLogOutAndLogInAsAnother) {
-    zk::test::TempContent content;
-    std::filesystem::copy(source_content(), content.dir(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    // Until the main menu ships, a plain one holding the shipped name label stands in.
-    if (!zk::Content(source_content()).find_scene("zolvek_menu")) {
-        content.write("scenes/test_menu.json", R"({"objects": [{"name": "Canvas", "components": [
-            {"type": "RectTransform"}, {"type": "Canvas"}],
-            "children": [{"name": "UserNameLabel", "template": "UserNameLabel"}]}]})");
-        std::ifstream in(content.dir() / "scenes" / "scenes.json");
-        nlohmann::json table = nlohmann::json::parse(in);
-        table["scenes"].push_back({{"name", "zolvek_menu"}, {"file", "test_menu.json"}});
-        content.write("scenes/scenes.json", table.dump());
-    }
+    zk::test::TempContent content; // holds the script
     const std::string logout = "Canvas/UserNameLabel/LogoutButton";
     auto reg = [](int f, const std::string& name, const std::string& pass) {
         return nlohmann::json::array(
@@ -72,7 +57,7 @@ TEST(LoginFlowHarness, RegisterMenuLogOutAndLogInAsAnother) {
     content.write("flow.json", nlohmann::json{{"events", events}}.dump());
 
     const std::string cmd = std::string(ZOLVEK_BINARY) + " sim --content '" +
-                            content.dir().string() + "' --scene login --frames 80 --script '" +
+                            source_content().string() + "' --scene login --frames 80 --script '" +
                             (content.dir() / "flow.json").string() +
                             "' --dump UserInfo.userName --dump-every 5 2>&1";
     const std::string out = run(cmd);

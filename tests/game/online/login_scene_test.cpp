@@ -14,11 +14,8 @@
 #include "game/online/version_test.hpp"
 #include "game/online/web_links.hpp"
 #include "support/account_service.hpp"
-#include "support/temp_content.hpp"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace zk_test;
 
@@ -26,33 +23,7 @@ namespace {
 
 const std::string kAccount = "logintest-accountpass";
 
-/// The shipped content; with a main menu holding the user-name label added when the
-/// content has no "zolvek_menu" of its own yet.
-class ContentWithMenu {
-  public:
-    ContentWithMenu() {
-        std::filesystem::copy(source_content(), tmp_.dir(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
-        zk::Content content(source_content());
-        if (!content.find_scene("zolvek_menu")) {
-            tmp_.write("scenes/test_menu.json", R"({"objects": [{"name": "Canvas", "components": [
-                {"type": "RectTransform"}, {"type": "Canvas"}],
-                "children": [{"name": "UserNameLabel", "template": "UserNameLabel"}]}]})");
-            std::ifstream in(tmp_.dir() / "scenes" / "scenes.json");
-            nlohmann::json table = nlohmann::json::parse(in);
-            table["scenes"].push_back({{"name", "zolvek_menu"}, {"file", "test_menu.json"}});
-            tmp_.write("scenes/scenes.json", table.dump());
-        }
-    }
-    const std::filesystem::path& dir() const { return tmp_.dir(); }
-
-  private:
-    zk::test::TempContent tmp_;
-};
-
 struct LoginFixture : ::testing::Test {
-    ContentWithMenu content;
     TempFolder db;
     ServiceProcess svc{"sqlite:" + (db.path / "accounts.sqlite").string(), kAccount};
     std::optional<OnlineSettingsScope> settings;
@@ -65,7 +36,7 @@ struct LoginFixture : ::testing::Test {
         UserInfo::userName.clear();
         UserInfo::userPassword.clear();
         UserInfo::instance = nullptr;
-        engine = std::make_unique<zk::Engine>(zk::EngineConfig{content.dir(), 1, true});
+        engine = std::make_unique<zk::Engine>(zk::EngineConfig{source_content(), 1, true});
         engine->on_event = [this](const zk::EngineEvent& e) {
             if (e.kind == zk::EngineEvent::Kind::Scene) scenes.push_back(e.text);
         };
