@@ -119,6 +119,9 @@ std::shared_ptr<WebRequest> WebSubsystem::start(const std::string& url, const st
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // One connection per request: reusing kept-alive connections was seen to hand a
+    // reply to the wrong request under heavy load.
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(settings.timeout_seconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);

@@ -216,8 +216,15 @@ TEST(AccountService, WrongPasswordsAreThrottledPerNameAndPerAddress) {
     EXPECT_EQ(reply_of(engine, GetUserData(engine, "target", "right-one")), "Error");
     // Another name from the same address still works until the address's own limit.
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "other", "right-two")), "Success");
-    for (int i = 0; i < 5; ++i)
-        reply_of(engine, LoginUser(engine, "ghost" + std::to_string(i), "whatever"));
+    // Unknown names count against the address: after its limit (8, three of them
+    // already used by the guesses) every name from it is held back.
+    int ghosts = 0;
+    for (; ghosts < 12; ++ghosts)
+        if (reply_of(engine, LoginUser(engine, "ghost" + std::to_string(ghosts), "whatever")) !=
+            "UserError")
+            break;
+    EXPECT_GE(ghosts, 5);
+    EXPECT_LE(ghosts, 6);
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "other", "right-two")), "Throttled");
 }
 
