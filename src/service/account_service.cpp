@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace service {
@@ -196,6 +197,10 @@ bool AccountService::start() {
     }
     running_ = true;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the listening loop has begun would be missed and leave the loop
+    // running for ever, so start returns only once it runs.
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     say("account service on " + address() + ", users in " + store_->describe() + ", " +
         std::to_string(workers) + " workers");
     return true;
