@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -80,26 +81,55 @@ struct TempDir {
         if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
 };
+/// A number check that also refuses NaN and infinity (CLI::Range lets NaN through).
+CLI::Validator finite_range(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            double v = 0;
+            if (!CLI::detail::lexical_cast(text, v) || !std::isfinite(v) || v < lo || v > hi)
+                return "expected a number from " + std::to_string(lo) + " to " +
+                       std::to_string(hi) + ", found " + text;
+            return {};
+        },
+        "NUMBER in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
+}
+
+/// Most frames or game seconds one command may ask for; more would run practically forever.
+constexpr long long kMaxFrames = 10000000;
+constexpr double kMaxSeconds = 86400;
 
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Zolvek, a tank-battle game"};
     app.require_subcommand(1);
+    if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "play" &&
+        std::string(argv[1]) != "sim") {
+        std::cerr << "zolvek: unknown verb '" << argv[1]
+                  << "' (the verbs are play and sim; --help lists them)\n";
+        return 2;
+    }
     std::filesystem::path content = default_content();
 
     auto* play = app.add_subcommand("play", "start the game");
     std::string play_scene;
     double play_seconds = 660;
     play->add_option("--content", content, "content folder");
-    play->add_option("--scene", play_scene, "scene to start in (default: the versus battle zolvek_duikang)");
-    play->add_option("--seconds", play_seconds, "headless: longest run, seconds of game time");
+    play->add_option("--scene", play_scene,
+                     "scene to start in (default: the versus battle zolvek_duikang)");
+    play->add_option("--seconds", play_seconds, "headless: longest run, seconds of game time")
+        ->check(finite_range(0, kMaxSeconds));
     zk::PlayOptions po;
     std::string screenshot;
-    play->add_option("--screenshot", screenshot, "render offscreen and write a PNG after --frames frames");
-    play->add_option("--frames", po.frames, "frames to run (with --screenshot: before the picture, default 60)");
+    play->add_option("--screenshot", screenshot,
+                     "render offscreen and write a PNG after --frames frames");
+    long long play_frames = 0;
+    play->add_option("--frames", play_frames,
+                     "frames to run (with --screenshot: before the picture, default 60)")
+        ->check(CLI::Range(0LL, kMaxFrames));
     play->add_option("--skip-seconds", po.skip_seconds,
-                     "with --screenshot: run the first S seconds of game time without drawing");
+                     "with --screenshot: run the first S seconds of game time without drawing")
+        ->check(finite_range(0, kMaxSeconds));
     play->add_option("--width", po.width, "window width in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--height", po.height, "window height in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--seed", po.seed, "random seed");
@@ -119,12 +149,15 @@ int main(int argc, char** argv) {
     sim->add_option("--scene", o.scene, "scene name (default: build index 0)");
     sim->add_option("--set", o.sets, "path=value applied after the scene loads (repeatable)");
     sim->add_option("--dump", o.dumps, "value path printed at the end (repeatable)");
-    sim->add_option("--dump-every", o.dump_every, "also dump every K frames");
+    sim->add_option("--dump-every", o.dump_every, "also dump every K frames")
+        ->check(CLI::Range(0LL, kMaxFrames));
     sim->add_flag("--dump-gui", o.dump_gui, "include the drawing pass of every frame");
     sim->add_option("--script", o.script, "input script (JSON)");
-    sim->add_option("--frames", o.frames, "frames to run");
-    sim->add_option("--seconds", o.seconds, "seconds to run (when --frames is not given)");
-    sim->add_option("--frame-time", o.frame_time, "seconds per frame (default 1/120)");
+    sim->add_option("--frames", o.frames, "frames to run")->check(CLI::Range(0LL, kMaxFrames));
+    sim->add_option("--seconds", o.seconds, "seconds to run (when --frames is not given)")
+        ->check(finite_range(0, kMaxSeconds));
+    sim->add_option("--frame-time", o.frame_time, "seconds per frame (default 1/120)")
+        ->check(finite_range(1e-6, 1));
     sim->add_option("--seed", o.seed, "random seed");
     sim->add_option("--profile", o.profile, "profile store file (default: a throwaway one)");
     sim->add_option("--language", o.language, "language name, e.g. English or ChineseSimplified");
@@ -148,7 +181,12 @@ int main(int argc, char** argv) {
     serve->add_option("--throttle-window", so.throttle.window_seconds, "seconds wrong passwords are remembered")
         ->check(CLI::Range(0.001, 1e7));
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help asked for is a success; every mistake on the command line is exit code 2.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     if (*serve) {
         so.content_dir = content;
@@ -188,6 +226,7 @@ int main(int argc, char** argv) {
         const auto accounts = embed_account_service(content, service::default_database_path());
         if (screenshot.empty() && !zk::Window::display_available())
             return play_headless(content, play_scene, play_seconds, po.seed);
+        po.frames = static_cast<unsigned long long>(play_frames);
         po.content_dir = content;
         po.scene = play_scene;
         po.screenshot = screenshot;

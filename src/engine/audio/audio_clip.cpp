@@ -1,4 +1,5 @@
 #include "engine/audio/audio_clip.hpp"
+#include "engine/core/reflection.hpp"
 
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
@@ -19,7 +20,7 @@ namespace {
 
 std::string synthesise(const nlohmann::json& j, AudioClip& clip) {
     auto num = [&](const char* key, float fallback) {
-        return j.contains(key) && j[key].is_number() ? j[key].get<float>() : fallback;
+        return j.contains(key) && json_float(j[key]) ? *json_float(j[key]) : fallback;
     };
     const float duration = num("duration", 0.3f);
     if (duration <= 0 || duration > 30) return "duration must be between 0 and 30 seconds";

@@ -5,6 +5,9 @@
 #include "engine/core/reflection.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -24,26 +27,115 @@ std::optional<std::string> read_file(const fs::path& p) {
     return ss.str();
 }
 
-/// Parses JSON, turning a syntax error into "line L, column C".
-ContentResult<Json> parse_json(const std::string& text, const std::string& label) {
+/// "line L, column C" of byte `at`.
+std::string line_column(std::string_view text, size_t at) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+/// Looks for what the JSON parser itself would take badly: nesting deeper than the
+/// limit (code that walks the value recurses) and numbers no double holds (the parser
+/// throws on them). Strings are skipped; syntax is left to the parser.
+std::optional<ContentError> check_json_limits(std::string_view text, const std::string& label) {
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return ContentError{label, line_column(text, i),
+                                    "nested more than " + std::to_string(kMaxJsonDepth) +
+                                        " lists and objects deep"};
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i;
+            while (end < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                    text[end] == '+' || text[end] == '.' || text[end] == 'e' || text[end] == 'E'))
+                ++end;
+            const std::string number(text.substr(i, end - i));
+            const double v = std::strtod(number.c_str(), nullptr);
+            if (!std::isfinite(v))
+                return ContentError{label, line_column(text, i),
+                                    "the number " + number.substr(0, 40) + " is too large"};
+            i = end - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<size_t> first_invalid_utf8(std::string_view text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        size_t len;
+        unsigned min;
+        unsigned cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + len > n) return i;
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return i;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+        i += len;
+    }
+    return std::nullopt;
+}
+
+ContentResult<Json> parse_json(std::string_view text, const std::string& label) {
+    if (text.size() > kMaxJsonBytes)
+        return ContentError{label, "",
+                            "larger than " + std::to_string(kMaxJsonBytes >> 20) + " MiB"};
+    if (auto e = check_json_limits(text, label)) return *e;
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
         std::string what = e.what();
         if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
-        return ContentError{label, "line " + std::to_string(line) + ", column " + std::to_string(col),
-                            "bad JSON: " + what};
+        return ContentError{label, line_column(text, e.byte ? e.byte - 1 : 0), "bad JSON: " + what};
+    } catch (const Json::exception& e) {
+        return ContentError{label, "", std::string("bad JSON: ") + e.what()};
     }
 }
+
+bool is_json_syntax_error(const ContentError& e) {
+    return e.message.rfind("bad JSON: syntax error", 0) == 0;
+}
+
+namespace {
 
 ContentResult<Json> load_json(const fs::path& path, const std::string& label) {
     auto text = read_file(path);
@@ -132,10 +224,11 @@ bool SceneBuilder::pose(GameObject& go, const Json& j, const std::string& place)
         go.tag = j["tag"].get<std::string>();
     }
     if (j.contains("layer")) {
-        const Json& l = j["layer"];
-        if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31)
-            return fail(place + "/layer", "expected a layer number 0..31");
-        go.layer = l.get<int>();
+        const auto l = json_integer(j["layer"], 0, 31);
+        if (!l)
+            return fail(place + "/layer",
+                        "expected a layer number 0..31, found " + j["layer"].dump());
+        go.layer = static_cast<int>(*l);
     }
     if (j.contains("active")) {
         if (!j["active"].is_boolean()) return fail(place + "/active", "expected a bool, found " + json_kind(j["active"]));
@@ -246,6 +339,13 @@ GameObject* SceneBuilder::object(const Json& j, const std::string& place, GameOb
     } else {
         out_.push_back(std::make_unique<GameObject>());
         go = out_.back().get();
+    }
+    // Templates placing templates multiply: a few small files could ask for millions.
+    if (out_.size() > kMaxSceneObjects) {
+        fail(place, "more than " + std::to_string(kMaxSceneObjects) +
+                        " objects (templates included), the most one "
+                        "scene or template may build");
+        return nullptr;
     }
     if (parent) go->transform().set_parent(&parent->transform(), false);
     if (!pose(*go, j, place)) return nullptr;
@@ -393,6 +493,10 @@ ContentResult<const GameObject*> Content::find_template(const std::string& name)
         return ContentError{label, "", "bad template name '" + name + "'"};
     if (std::find(loading_.begin(), loading_.end(), name) != loading_.end())
         return ContentError{label, "", "template '" + name + "' includes itself"};
+    if (loading_.size() >= kMaxTemplateDepth)
+        return ContentError{label, "",
+                            "templates placed inside templates more than " +
+                                std::to_string(kMaxTemplateDepth) + " deep"};
     auto parsed = load_json(root_ / label, label);
     if (auto* e = std::get_if<ContentError>(&parsed)) return *e;
     loading_.push_back(name);

@@ -31,6 +31,26 @@ struct BuiltScene {
 
 template <class T> using ContentResult = std::variant<T, ContentError>;
 
+// Limits on what a content file (or any other JSON the game reads) may ask for; each
+// is named in the error when a file goes past it.
+/// Deepest nesting of lists and objects in one JSON text.
+constexpr int kMaxJsonDepth = 64;
+/// Largest JSON file read.
+constexpr size_t kMaxJsonBytes = 64u << 20;
+/// Most objects one scene or template may build (templates included).
+constexpr size_t kMaxSceneObjects = 100000;
+/// Deepest chain of templates placing templates.
+constexpr size_t kMaxTemplateDepth = 32;
+
+/// The one JSON reader for outside data (content, input scripts, harness values).
+/// Syntax errors, numbers too large for a double, nesting deeper than kMaxJsonDepth and
+/// texts over kMaxJsonBytes become errors naming `label` and the line and column.
+ContentResult<nlohmann::json> parse_json(std::string_view text, const std::string& label);
+/// Whether `message` (of a parse_json error) is a plain syntax error.
+bool is_json_syntax_error(const ContentError& e);
+/// The byte offset of the first invalid UTF-8 sequence in `text`; nullopt when valid.
+std::optional<size_t> first_invalid_utf8(std::string_view text);
+
 class Content {
 public:
     explicit Content(std::filesystem::path root);

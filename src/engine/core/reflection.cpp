@@ -1,5 +1,8 @@
 #include "engine/core/reflection.hpp"
 
+#include <cmath>
+#include <limits>
+
 #include <cxxabi.h>
 
 namespace zk {
@@ -115,12 +118,87 @@ std::string json_kind(const Json& j) {
 
 namespace internal {
 
+std::string integer_from_json(const Json& j, long long lo, unsigned long long hi,
+                              long long& v_signed, unsigned long long& v_unsigned,
+                              bool& is_unsigned) {
+    const auto range = [&] {
+        return "expected an integer in " + std::to_string(lo) + ".." + std::to_string(hi) +
+               ", found " + j.dump();
+    };
+    is_unsigned = false;
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (u > hi) return range();
+        v_unsigned = u;
+        is_unsigned = true;
+        return {};
+    }
+    if (j.is_number_integer()) {
+        const auto s = j.get<long long>();
+        if (s < lo || (s > 0 && static_cast<unsigned long long>(s) > hi)) return range();
+        v_signed = s;
+        return {};
+    }
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || d != std::floor(d))
+            return "expected an integer, found " + j.dump();
+        // Compared as doubles: 2^63 and 2^64 are exact there, the bounds below them may round up.
+        if (d < static_cast<double>(lo) || d >= 18446744073709551616.0 ||
+            d > static_cast<double>(hi))
+            return range();
+        if (d >= 9223372036854775808.0) {
+            v_unsigned = static_cast<unsigned long long>(d);
+            is_unsigned = true;
+        } else {
+            v_signed = static_cast<long long>(d);
+            if (v_signed < lo || (v_signed > 0 && static_cast<unsigned long long>(v_signed) > hi))
+                return range();
+        }
+        return {};
+    }
+    return "expected an integer, found " + json_kind(j);
+}
+
+std::string real_from_json(const Json& j, bool is_double, double& v) {
+    if (!j.is_number()) return "expected a number, found " + json_kind(j);
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || (!is_double && std::fabs(d) > std::numeric_limits<float>::max()))
+        return std::string("the number ") + j.dump() + " is out of range for a " +
+               (is_double ? "double" : "float");
+    v = d;
+    return {};
+}
+
+} // namespace internal
+
+std::optional<long long> json_integer(const Json& j, long long lo, long long hi) {
+    long long s = 0;
+    unsigned long long u = 0;
+    bool is_unsigned = false;
+    if (hi < lo ||
+        !internal::integer_from_json(j, lo, static_cast<unsigned long long>(hi), s, u, is_unsigned)
+             .empty())
+        return std::nullopt;
+    return is_unsigned ? static_cast<long long>(u) : s;
+}
+
+std::optional<float> json_float(const Json& j) {
+    double d = 0;
+    if (!internal::real_from_json(j, false, d).empty()) return std::nullopt;
+    return static_cast<float>(d);
+}
+
+namespace internal {
+
 std::string floats_from_json(const Json& j, float* out, size_t n) {
     if (!j.is_array() || j.size() != n)
         return "expected a list of " + std::to_string(n) + " numbers, found " + json_kind(j);
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return "item " + std::to_string(i) + ": expected a number";
-        out[i] = j[i].get<float>();
+        double d = 0;
+        if (auto e = real_from_json(j[i], false, d); !e.empty())
+            return "item " + std::to_string(i) + ": " + e;
+        out[i] = static_cast<float>(d);
     }
     return {};
 }

@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <limits>
+#include <optional>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -245,21 +248,37 @@ template <> struct Codec<bool> : CodecBase<bool> {
     }
 };
 
+namespace internal {
+/// The integer a JSON number holds when it is whole and within [lo, hi]; an error text
+/// otherwise (a value out of range is refused, never wrapped or cut).
+std::string integer_from_json(const Json& j, long long lo, unsigned long long hi,
+                              long long& v_signed, unsigned long long& v_unsigned,
+                              bool& is_unsigned);
+/// A finite JSON number that fits a float (or a double when `is_double`).
+std::string real_from_json(const Json& j, bool is_double, double& v);
+} // namespace internal
+
+/// A whole JSON number within [lo, hi]; nullopt for anything else (never cut or wrapped).
+std::optional<long long> json_integer(const Json& j, long long lo, long long hi);
+/// A finite JSON number that fits a float; nullopt for anything else.
+std::optional<float> json_float(const Json& j);
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
     : CodecBase<T> {
     static const char* name() { return "int"; }
     static Json to_json(T v) { return v; }
     static std::string from_json(const Json& j, T& v, const RefResolver&) {
-        if (j.is_number_integer()) {
-            v = static_cast<T>(j.get<long long>());
-            return {};
-        }
-        if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
-            v = static_cast<T>(j.get<double>());
-            return {};
-        }
-        return "expected an integer, found " + json_kind(j);
+        long long s = 0;
+        unsigned long long u = 0;
+        bool is_unsigned = false;
+        const long long lo =
+            std::is_signed_v<T> ? static_cast<long long>(std::numeric_limits<T>::min()) : 0;
+        const auto hi = static_cast<unsigned long long>(std::numeric_limits<T>::max());
+        if (auto e = internal::integer_from_json(j, lo, hi, s, u, is_unsigned); !e.empty())
+            return e;
+        v = is_unsigned ? static_cast<T>(u) : static_cast<T>(s);
+        return {};
     }
 };
 
@@ -267,8 +286,10 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>
     static const char* name() { return "float"; }
     static Json to_json(T v) { return v; }
     static std::string from_json(const Json& j, T& v, const RefResolver&) {
-        if (!j.is_number()) return "expected a number, found " + json_kind(j);
-        v = j.get<T>();
+        double d = 0;
+        if (auto e = internal::real_from_json(j, !std::is_same_v<T, float>, d); !e.empty())
+            return e;
+        v = static_cast<T>(d);
         return {};
     }
 };
@@ -277,8 +298,12 @@ template <class T> struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> : CodecB
     static const char* name() { return "enum"; }
     static Json to_json(T v) { return static_cast<long long>(v); }
     static std::string from_json(const Json& j, T& v, const RefResolver&) {
-        if (!j.is_number_integer()) return "expected an integer (enum value), found " + json_kind(j);
-        v = static_cast<T>(j.get<long long>());
+        if (!j.is_number_integer())
+            return "expected an integer (enum value), found " + json_kind(j);
+        using U = std::underlying_type_t<T>;
+        U u{};
+        if (auto e = Codec<U>::from_json(j, u, {}); !e.empty()) return e;
+        v = static_cast<T>(u);
         return {};
     }
 };

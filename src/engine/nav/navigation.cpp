@@ -1,4 +1,5 @@
 #include "engine/nav/navigation.hpp"
+#include "engine/core/reflection.hpp"
 
 #include "engine/content/content.hpp"
 
@@ -210,10 +211,10 @@ NavBuildSettings NavBuildSettings::from_json(const nlohmann::json& nav, const st
     for (auto it = nav.begin(); it != nav.end(); ++it) {
         const std::string where = place + "/" + it.key();
         if (it.key() == "tileSize") {
-            if (!it->is_number_integer() || it->get<int>() < 16 || it->get<int>() > 1024)
+            if (!json_integer(*it, 16, 1024))
                 errors.push_back({file, where, "expected a whole number of cells from 16 to 1024"});
             else
-                s.tile_size = it->get<int>();
+                s.tile_size = static_cast<int>(*json_integer(*it, 16, 1024));
             continue;
         }
         const Key* key = nullptr;
@@ -223,13 +224,13 @@ NavBuildSettings NavBuildSettings::from_json(const nlohmann::json& nav, const st
             errors.push_back({file, where, "unknown navigation setting"});
             continue;
         }
-        if (!it->is_number() || it->get<float>() < key->min || it->get<float>() > key->max) {
+        if (!json_float(*it) || *json_float(*it) < key->min || *json_float(*it) > key->max) {
             errors.push_back({file, where,
                               "expected a number from " + std::to_string(key->min) + " to " +
                                   std::to_string(key->max)});
             continue;
         }
-        *key->value = it->get<float>();
+        *key->value = *json_float(*it);
     }
     return s;
 }

@@ -214,9 +214,9 @@ void PhysicsWorld::scene_loaded(Engine&, const nlohmann::json& settings) {
     auto p = settings.find("physics");
     if (p == settings.end() || !p->is_object()) return;
     auto g = p->find("gravity");
-    if (g != p->end() && g->is_array() && g->size() == 3 && (*g)[0].is_number() && (*g)[1].is_number() &&
-        (*g)[2].is_number())
-        gravity_ = {(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()};
+    if (g != p->end() && g->is_array() && g->size() == 3 && json_float((*g)[0]) &&
+        json_float((*g)[1]) && json_float((*g)[2]))
+        gravity_ = {*json_float((*g)[0]), *json_float((*g)[1]), *json_float((*g)[2])};
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "engine/render/material.hpp"
+#include "engine/core/reflection.hpp"
 
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
@@ -135,8 +136,8 @@ std::string material_from_object(const Json& j, Material& m) {
         m.set_color("_EmissionColor", em);
     }
     if (j.contains("glossiness")) {
-        if (!j["glossiness"].is_number()) return "glossiness: expected a number";
-        m.set_float("_Glossiness", j["glossiness"].get<float>());
+        if (!json_float(j["glossiness"])) return "glossiness: expected a number";
+        m.set_float("_Glossiness", *json_float(j["glossiness"]));
     }
     if (auto e = read_slot(j, "main_texture", Material::kMainTex, m); !e.empty()) return e;
     if (auto e = read_slot(j, "normal_map", Material::kBumpMap, m); !e.empty()) return e;

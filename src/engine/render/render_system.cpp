@@ -522,10 +522,12 @@ void RenderSystem::scene_loaded(Engine&, const nlohmann::json& scene_settings) {
     if (!scene_settings.is_object() || !scene_settings.contains("render")) return;
     const auto& r = scene_settings["render"];
     if (!r.is_object()) return;
-    if (r.contains("ambient")) (void)Codec<Color>::from_json(r["ambient"], settings.ambient, nullptr);
-    if (r.contains("fog_density") && r["fog_density"].is_number())
-        settings.fog_density = r["fog_density"].get<float>();
-    if (r.contains("fog_color") && Codec<Color>::from_json(r["fog_color"], settings.fog_color, nullptr).empty())
+    if (r.contains("ambient"))
+        (void)Codec<Color>::from_json(r["ambient"], settings.ambient, nullptr);
+    if (r.contains("fog_density") && json_float(r["fog_density"]))
+        settings.fog_density = *json_float(r["fog_density"]);
+    if (r.contains("fog_color") &&
+        Codec<Color>::from_json(r["fog_color"], settings.fog_color, nullptr).empty())
         settings.fog_color_set = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/reflection.hpp"
 #include "engine/core/scoped_env.hpp"
 #include "engine/sim/input_script.hpp"
 #include "engine/sim/value_path.hpp"
@@ -9,11 +10,16 @@
 #include "engine/web/web_client.hpp"
 
 #include <cmath>
-#include <optional>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <random>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace zk {
 
@@ -26,12 +32,23 @@ std::vector<SimExtension>& extensions() {
     return e;
 }
 
-/// A --set value: JSON when it parses, else the text as a string.
-json parse_value(const std::string& text) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error&) {
-        return text;
+constexpr const char* kScratchPrefix = "zolvek-sim-";
+
+/// Removes throwaway folders left by harness runs that were killed (their process is
+/// gone), so even a killed run's folder does not stay for long.
+void sweep_dead_scratch_dirs(const std::filesystem::path& tmp) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(tmp, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kScratchPrefix, 0) != 0) continue;
+        const std::string rest = name.substr(std::string(kScratchPrefix).size());
+        const size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0) continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        std::filesystem::remove_all(it->path(), rm);
     }
 }
 
@@ -40,7 +57,10 @@ class ScratchDir {
 public:
     ScratchDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("zolvek-sim-" + std::to_string(rd()) + std::to_string(rd()));
+        const auto tmp = std::filesystem::temp_directory_path();
+        sweep_dead_scratch_dirs(tmp);
+        path_ = tmp / (kScratchPrefix + std::to_string(::getpid()) + "-" + std::to_string(rd()) +
+                       std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~ScratchDir() {
@@ -69,6 +89,83 @@ json dump_values(Engine& engine, const SimOptions& o, std::vector<std::string>& 
 
 } // namespace
 
+std::variant<json, std::string> parse_set_value(const std::string& text) {
+    auto parsed = parse_json(text, "the value");
+    if (auto* j = std::get_if<json>(&parsed)) return std::move(*j);
+    const ContentError& e = std::get<ContentError>(parsed);
+    if (!is_json_syntax_error(e)) return e.place.empty() ? e.message : e.place + ": " + e.message;
+    if (auto at = first_invalid_utf8(text))
+        return "the text is not valid UTF-8 (byte " + std::to_string(*at) + ")";
+    return json(text);
+}
+
+std::string apply_set(Engine& engine, const std::string& path_and_value) {
+    const size_t eq = path_and_value.find('=');
+    if (eq == std::string::npos) return "needs path=value, got '" + path_and_value + "'";
+    auto value = parse_set_value(path_and_value.substr(eq + 1));
+    if (auto* e = std::get_if<std::string>(&value))
+        return "'" + path_and_value.substr(0, eq) + "': " + *e;
+    return write_value(engine, path_and_value.substr(0, eq), std::get<json>(value));
+}
+
+std::string check_run_length(const SimOptions& o, unsigned long long& frames) {
+    if (!std::isfinite(o.frame_time) || o.frame_time <= 0 || o.frame_time > 1)
+        return "the frame time must be more than 0 and at most 1 second";
+    if (o.frames < 0) return "--frames must be 0 or more";
+    if (o.dump_every < 0) return "--dump-every must be 0 or more";
+    if (!std::isfinite(o.seconds) || o.seconds < 0)
+        return "--seconds must be a finite number, 0 or more";
+    const double wanted =
+        o.frames > 0 ? static_cast<double>(o.frames) : std::round(o.seconds / o.frame_time);
+    if (wanted > static_cast<double>(kMaxSimFrames))
+        return "the run would take more than " + std::to_string(kMaxSimFrames) + " frames";
+    frames = static_cast<unsigned long long>(wanted);
+    return {};
+}
+
+json state_of(Engine& engine) {
+    json objects = json::array();
+    for (const auto& go : engine.objects()) {
+        if (go->destroyed()) continue;
+        const Transform& t = go->transform();
+        const Vec3 p = t.position(), sc = t.lossy_scale();
+        const Quat q = t.rotation();
+        json comps = json::array();
+        for (const auto& c : go->components()) {
+            if (c->destroyed()) continue;
+            const TypeInfo& type = TypeRegistry::instance().of(*c);
+            json fields = json::object();
+            for (const FieldInfo* f : type.all_fields())
+                fields[f->name] = f->get(*c);
+            comps.push_back(
+                {{"type", type.name}, {"enabled", c->enabled()}, {"fields", std::move(fields)}});
+        }
+        objects.push_back({{"path", go->path()},
+                           {"active", go->active_in_hierarchy()},
+                           {"pose", {p.x, p.y, p.z, q.x, q.y, q.z, q.w, sc.x, sc.y, sc.z}},
+                           {"components", std::move(comps)}});
+    }
+    json statics = json::object();
+    for (const auto& [name, info] : StaticRegistry::instance().all())
+        if (info.get) statics[name] = info.get();
+    return {{"frame", engine.time.frame_count},
+            {"objects", std::move(objects)},
+            {"statics", std::move(statics)}};
+}
+
+std::string state_hash(Engine& engine) {
+    // FNV-1a over the state's JSON text: the same on every machine for the same state.
+    const std::string text = state_of(engine).dump(-1, ' ', false, json::error_handler_t::replace);
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+}
+
 bool register_sim_extension(SimExtension ext) {
     extensions().push_back(std::move(ext));
     return true;
@@ -88,12 +185,11 @@ int list_scenes(const std::filesystem::path& content_dir, std::ostream& out, std
 }
 
 int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
-    if (o.frame_time <= 0) {
-        err << "sim: the frame time must be positive\n";
+    unsigned long long frames = 0;
+    if (auto e = check_run_length(o, frames); !e.empty()) {
+        err << "sim: " << e << "\n";
         return 2;
     }
-    unsigned long long frames = o.frames;
-    if (frames == 0 && o.seconds > 0) frames = static_cast<unsigned long long>(std::llround(o.seconds / o.frame_time));
 
     std::optional<InputScript> script;
     if (!o.script.empty()) {
@@ -140,17 +236,11 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << "sim: " << e->text() << "\n";
         return 1;
     }
-    for (const auto& s : o.sets) {
-        const size_t eq = s.find('=');
-        if (eq == std::string::npos) {
-            err << "sim: --set needs path=value, got '" << s << "'\n";
-            return 2;
-        }
-        if (auto e = write_value(engine, s.substr(0, eq), parse_value(s.substr(eq + 1))); !e.empty()) {
+    for (const auto& s : o.sets)
+        if (auto e = apply_set(engine, s); !e.empty()) {
             err << "sim: --set " << e << "\n";
             return 2;
         }
-    }
     std::vector<std::string> dump_errors;
     dump_values(engine, o, dump_errors); // check the paths before running
     if (!dump_errors.empty()) {
@@ -167,7 +257,8 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         engine.tick(static_cast<float>(o.frame_time));
         for (auto& ext : extensions())
             if (ext.after_frame) ext.after_frame(engine, o, events);
-        if (o.dump_every > 0 && f % o.dump_every == 0 && f != frames && !o.dumps.empty()) {
+        if (o.dump_every > 0 && f % static_cast<unsigned long long>(o.dump_every) == 0 &&
+            f != frames && !o.dumps.empty()) {
             std::vector<std::string> ignored;
             dumps.push_back({{"frame", f}, {"time", engine.time.time}, {"values", dump_values(engine, o, ignored)}});
         }
@@ -178,13 +269,22 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                          {"time", engine.time.time},
                          {"values", dump_values(engine, o, ignored)}});
     }
+    // Reading a value may log (a static read first here loads its data); the report
+    // shows the run, not its hashing.
+    auto on_event = std::move(engine.on_event);
+    engine.on_event = nullptr;
+    const std::string hash = state_hash(engine);
+    engine.on_event = std::move(on_event);
     json report{{"scene", scene},
                 {"seed", o.seed},
                 {"frame_time", o.frame_time},
                 {"frames", engine.time.frame_count},
                 {"events", events},
-                {"dumps", dumps}};
-    out << (o.pretty ? report.dump(2) : report.dump()) << "\n";
+                {"dumps", dumps},
+                {"state_hash", hash}};
+    // Every text read is checked to be UTF-8; replacing stray bytes (in a command-line
+    // name, say) keeps the report printable whatever came in.
+    out << report.dump(o.pretty ? 2 : -1, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;
 }
 

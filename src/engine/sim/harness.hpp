@@ -3,12 +3,13 @@
 // script at a fixed frame time and prints what happened as JSON. The same seed and
 // script give byte-identical output.
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace zk {
@@ -21,11 +22,11 @@ struct SimOptions {
     std::vector<std::string> sets;  // "path=value"
     std::vector<std::string> dumps; // value paths
     std::string script;             // input script file
-    unsigned long long frames = 0;  // run this many frames...
+    long long frames = 0;           // run this many frames...
     double seconds = 0;             // ...or this many seconds (frames wins when both)
     double frame_time = 1.0 / 120.0;
     unsigned long long seed = 1;
-    unsigned long long dump_every = 0; // also dump every K frames
+    long long dump_every = 0; // also dump every K frames
     bool dump_gui = false;
     bool pretty = false;
     /// Profile store file; empty: a throwaway file, so a run never touches a real profile.
@@ -40,6 +41,26 @@ struct SimExtension {
     std::function<void(Engine&, const SimOptions&, nlohmann::json& events)> after_frame;
 };
 bool register_sim_extension(SimExtension ext);
+
+/// Most frames one run may take (about a day of game time at the default frame time).
+constexpr unsigned long long kMaxSimFrames = 10000000;
+
+/// The frames a run takes, checking the frame count, seconds and frame time (finite,
+/// in range); an error text when one is not.
+std::string check_run_length(const SimOptions& options, unsigned long long& frames);
+/// A --set value: JSON when it parses, else the text as a string (which must be UTF-8);
+/// an error text for JSON the game refuses (a number too large, too deep).
+std::variant<nlohmann::json, std::string> parse_set_value(const std::string& text);
+/// Applies one --set "path=value" to the running scene; empty on success, else the error.
+std::string apply_set(Engine& engine, const std::string& path_and_value);
+
+/// The state the harness hashes: every live object's path, activity and world pose
+/// (position, rotation, scale), every component's fields (hit points among them) and
+/// every run-wide static value, in creation order.
+nlohmann::json state_of(Engine& engine);
+/// A 64-bit hash (16 hex digits) of state_of(): equal for equal states, so two runs
+/// are compared, and a behaviour change shows, by one line. The report prints it.
+std::string state_hash(Engine& engine);
 
 /// Runs the harness; writes the JSON report to `out` and errors to `err`. Returns the
 /// process exit code (0 ok, 1 run failed, 2 bad arguments).

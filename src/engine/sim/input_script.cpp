@@ -1,6 +1,11 @@
 #include "engine/sim/input_script.hpp"
 
+#include "engine/content/content.hpp"
 #include "engine/core/reflection.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
 
 #include <fstream>
 #include <map>
@@ -42,13 +47,13 @@ std::string check_event(const nlohmann::json& e) {
         if (k == "mouse_down" || k == "mouse_up") {
             if (!it->is_array()) return k + ": expected a list of button numbers";
             for (auto& b : *it)
-                if (!b.is_number_integer() || b.get<int>() < 0 || b.get<int>() > 6)
-                    return k + ": expected button numbers 0..6";
+                if (!json_integer(b, 0, 6)) return k + ": expected button numbers 0..6";
         }
         if (k == "axes") {
             if (!it->is_object()) return "axes: expected {\"Mouse X\": value, ...}";
             for (auto a = it->begin(); a != it->end(); ++a)
-                if (!a->is_number()) return "axes: '" + a.key() + "' needs a number";
+                if (!json_float(*a))
+                    return "axes: '" + a.key() + "' needs a number (in a float's range)";
         }
         if (k == "mouse_position") {
             Vec2 p;
@@ -59,7 +64,12 @@ std::string check_event(const nlohmann::json& e) {
             for (auto& t : *it) {
                 if (!t.is_object() || !t.contains("phase") || !t["phase"].is_string() ||
                     !phase_of(t["phase"].get<std::string>()))
-                    return "touches: each needs a \"phase\" (Began, Moved, Stationary, Ended, Canceled)";
+                    return "touches: each needs a \"phase\" (Began, Moved, Stationary, Ended, "
+                           "Canceled)";
+                if (t.contains("id") && !json_integer(t["id"], 0, std::numeric_limits<int>::max()))
+                    return "touches: \"id\" needs a whole number 0.." +
+                           std::to_string(std::numeric_limits<int>::max()) + ", found " +
+                           t["id"].dump();
                 Vec2 p;
                 if (t.contains("position"))
                     if (auto err = Codec<Vec2>::from_json(t["position"], p, none); !err.empty())
@@ -80,13 +90,11 @@ bool register_script_action(const std::string& key, ScriptAction action) {
     return true;
 }
 
-std::variant<InputScript, ContentError> InputScript::parse(const std::string& text, const std::string& label) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        return ContentError{label, "byte " + std::to_string(e.byte), std::string("bad JSON: ") + e.what()};
-    }
+std::variant<InputScript, ContentError> InputScript::parse(const std::string& text,
+                                                           const std::string& label) {
+    auto parsed = parse_json(text, label);
+    if (auto* e = std::get_if<ContentError>(&parsed)) return *e;
+    const nlohmann::json& j = std::get<nlohmann::json>(parsed);
     if (!j.is_object() || !j.contains("events") || !j["events"].is_array())
         return ContentError{label, "", "expected {\"events\": [...]}"};
     InputScript s;
@@ -99,10 +107,14 @@ std::variant<InputScript, ContentError> InputScript::parse(const std::string& te
         ev.place = place;
         ev.body = e;
         if (e.contains("frame")) {
-            if (!e["frame"].is_number_unsigned()) return ContentError{label, place + "/frame", "expected a frame number"};
+            if (!e["frame"].is_number_unsigned())
+                return ContentError{label, place + "/frame",
+                                    "expected a frame number, found " + e["frame"].dump()};
             ev.frame = e["frame"].get<unsigned long long>();
         } else if (e.contains("time")) {
-            if (!e["time"].is_number()) return ContentError{label, place + "/time", "expected seconds"};
+            if (!e["time"].is_number() || e["time"].get<double>() < 0)
+                return ContentError{label, place + "/time",
+                                    "expected seconds (0 or more), found " + e["time"].dump()};
             ev.time = e["time"].get<double>();
         } else {
             return ContentError{label, place, "an event needs \"frame\" or \"time\""};
@@ -110,6 +122,14 @@ std::variant<InputScript, ContentError> InputScript::parse(const std::string& te
         if (auto err = check_event(e); !err.empty()) return ContentError{label, place, err};
         s.events_.push_back(std::move(ev));
     }
+    // Events are taken in frame (or time) order through a cursor each, so a long script
+    // costs per frame only the events that are due, however many wait.
+    for (size_t i = 0; i < s.events_.size(); ++i)
+        (s.events_[i].frame ? s.by_frame_ : s.by_time_).push_back(i);
+    std::stable_sort(s.by_frame_.begin(), s.by_frame_.end(),
+                     [&](size_t a, size_t b) { return *s.events_[a].frame < *s.events_[b].frame; });
+    std::stable_sort(s.by_time_.begin(), s.by_time_.end(),
+                     [&](size_t a, size_t b) { return *s.events_[a].time < *s.events_[b].time; });
     return s;
 }
 
@@ -124,11 +144,16 @@ std::variant<InputScript, ContentError> InputScript::load(const std::string& pat
 std::vector<std::string> InputScript::apply(Engine& engine, unsigned long long frame, double t) {
     std::vector<std::string> errors;
     Input& in = engine.input;
-    for (auto& ev : events_) {
-        if (ev.done) continue;
-        const bool due = ev.frame ? *ev.frame <= frame : *ev.time <= t + 1e-9;
-        if (!due) continue;
-        ev.done = true;
+    std::vector<size_t> due;
+    for (; next_frame_ < by_frame_.size() && *events_[by_frame_[next_frame_]].frame <= frame;
+         ++next_frame_)
+        due.push_back(by_frame_[next_frame_]);
+    for (; next_time_ < by_time_.size() && *events_[by_time_[next_time_]].time <= t + 1e-9;
+         ++next_time_)
+        due.push_back(by_time_[next_time_]);
+    std::sort(due.begin(), due.end()); // events due together apply in the file's order
+    for (size_t index : due) {
+        const Event& ev = events_[index];
         const auto& e = ev.body;
         for (auto it = e.begin(); it != e.end(); ++it) {
             const std::string& k = it.key();
@@ -142,17 +167,24 @@ std::vector<std::string> InputScript::apply(Engine& engine, unsigned long long f
             else if (k == "mouse_up")
                 for (auto& b : *it) in.set_mouse_button(b.get<int>(), false);
             else if (k == "axes")
-                for (auto a = it->begin(); a != it->end(); ++a) in.set_axis(a.key(), a->get<float>());
+                for (auto a = it->begin(); a != it->end(); ++a)
+                    in.set_axis(a.key(), *json_float(*a));
             else if (k == "mouse_position")
-                in.set_mouse_position({(*it)[0].get<float>(), (*it)[1].get<float>()});
+                in.set_mouse_position({*json_float((*it)[0]), *json_float((*it)[1])});
             else if (k == "touches") {
                 std::vector<Touch> touches;
                 for (auto& tj : *it) {
                     Touch touch;
-                    touch.finger_id = tj.value("id", 0);
+                    touch.finger_id = tj.contains("id")
+                                          ? static_cast<int>(*json_integer(tj["id"], 0, INT_MAX))
+                                          : 0;
                     touch.phase = *phase_of(tj["phase"].get<std::string>());
-                    if (tj.contains("position")) touch.position = {tj["position"][0].get<float>(), tj["position"][1].get<float>()};
-                    if (tj.contains("delta")) touch.delta_position = {tj["delta"][0].get<float>(), tj["delta"][1].get<float>()};
+                    if (tj.contains("position"))
+                        touch.position = {*json_float(tj["position"][0]),
+                                          *json_float(tj["position"][1])};
+                    if (tj.contains("delta"))
+                        touch.delta_position = {*json_float(tj["delta"][0]),
+                                                *json_float(tj["delta"][1])};
                     touches.push_back(touch);
                 }
                 in.set_touches(std::move(touches));

@@ -48,9 +48,10 @@ private:
         std::optional<double> time;
         nlohmann::json body;
         std::string place;
-        bool done = false;
     };
     std::vector<Event> events_;
+    std::vector<size_t> by_frame_, by_time_; // indexes into events_, in due order
+    size_t next_frame_ = 0, next_time_ = 0;  // the first of each not yet applied
 };
 
 } // namespace zk

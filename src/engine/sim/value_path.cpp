@@ -3,6 +3,7 @@
 #include "engine/content/content.hpp"
 #include "engine/core/accessors.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/store/profile_store.hpp"
 
 namespace zk {
 
@@ -159,6 +160,15 @@ RefResolver scene_resolver(Engine& engine) {
     };
 }
 
+constexpr std::string_view kProfilePrefix = "Profile.";
+
+/// "Profile.KEY": the value under KEY in the profile store (an integer, 0 when absent).
+std::optional<std::string> profile_key(const std::string& path) {
+    if (path.rfind(kProfilePrefix, 0) != 0 || path.size() == kProfilePrefix.size())
+        return std::nullopt;
+    return path.substr(kProfilePrefix.size());
+}
+
 } // namespace
 
 GameObject* find_any_object(Engine& engine, const std::string& name_or_path) {
@@ -176,6 +186,8 @@ GameObject* find_any_object(Engine& engine, const std::string& name_or_path) {
 }
 
 ValueResult read_value(Engine& engine, const std::string& path) {
+    if (auto key = profile_key(path))
+        return nlohmann::json(engine.subsystem<StoreSubsystem>().store().get(*key));
     std::vector<std::string> segs;
     const StaticInfo* stat = nullptr;
     auto start = start_of(engine, path, segs, &stat);
@@ -190,6 +202,13 @@ ValueResult read_value(Engine& engine, const std::string& path) {
 }
 
 std::string write_value(Engine& engine, const std::string& path, const nlohmann::json& value) {
+    if (auto key = profile_key(path)) {
+        int v = 0;
+        if (auto e = Codec<int>::from_json(value, v, {}); !e.empty()) return "'" + path + "': " + e;
+        ProfileStore& store = engine.subsystem<StoreSubsystem>().store();
+        if (!store.set(*key, v)) return "'" + path + "': " + store.error();
+        return {};
+    }
     std::vector<std::string> segs;
     const StaticInfo* stat = nullptr;
     auto start = start_of(engine, path, segs, &stat);

@@ -5,6 +5,7 @@
 //   "Spinner.speed"                        the first Spinner in the scene
 //   "TankGame.Money"                       a run-wide static value
 //   "TankController.TargetTank.HP"         references are followed; a destroyed one reads null
+//   "Profile.Money"                        an integer in the profile store (absent reads 0)
 
 #include "engine/core/engine.hpp"
 

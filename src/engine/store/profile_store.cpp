@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -17,6 +19,8 @@ namespace {
 constexpr int kApplicationId = 0x5A4B5046;
 
 bool is_absolute_path(const char* p) { return p && p[0] == '/'; }
+
+const std::string kNotOpen = "the store is not open";
 
 /// A statement prepared for the duration of one call.
 struct Statement {
@@ -52,16 +56,32 @@ ProfileStore::~ProfileStore() {
     sqlite3_close_v2(db_);
 }
 
-bool ProfileStore::fail(const std::string& what) {
+bool ProfileStore::fail(const std::string& what, const std::string& reason) {
     std::string message = "profile store " + file_.string() + ": " + what;
-    // A broken store fails every call the same way; the log says so once.
-    if (message != error_) log_error(message);
+    if (!reason.empty()) message += " (" + reason + ")";
+    // A full disk or a read-only file fails every write the same way: the log says so
+    // once for each reason, not once for each key.
+    // A store that could not open was reported then; its failing calls are not news.
+    const bool news = reason == kNotOpen ? logged_.empty()
+                                         : logged_.insert(reason.empty() ? message : reason).second;
+    if (news) log_error(message);
     error_ = std::move(message);
     return false;
 }
 
+std::string ProfileStore::sqlite_reason() const {
+    if (!db_) return "no database";
+    // SQLite reports a full disk while opening as a plain I/O error; the system's own
+    // error says what it was.
+    const int err = sqlite3_system_errno(db_);
+    if (err == ENOSPC || err == EDQUOT)
+        return std::string("the disk is full: ") + sqlite3_errmsg(db_);
+    if (err == EROFS) return std::string("the file system is read-only: ") + sqlite3_errmsg(db_);
+    return sqlite3_errmsg(db_);
+}
+
 bool ProfileStore::fail_sqlite(const std::string& what) {
-    return fail(what + " (" + (db_ ? sqlite3_errmsg(db_) : "no database") + ")");
+    return fail(what, sqlite_reason());
 }
 
 bool ProfileStore::open() {
@@ -69,6 +89,8 @@ bool ProfileStore::open() {
     if (file_.empty()) return fail("no location: set ZOLVEK_PROFILE, XDG_DATA_HOME or HOME");
     const fs::path dir = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
     std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        return fail("the folder " + dir.string() + " is a file, not a folder");
     if (!fs::exists(dir, ec)) {
         fs::create_directories(dir, ec);
         if (ec) return fail("cannot create the folder " + dir.string() + ": " + ec.message());
@@ -85,9 +107,17 @@ bool ProfileStore::open() {
     sqlite3_busy_timeout(db_, 2000);
 
     // Look before writing anything: these reads fail on a file that is not a database and
-    // leave it untouched.
+    // leave it untouched. Only SQLite's own verdict makes a file "not a store" or
+    // "damaged"; a full disk or a locked file is reported as what it is.
     const auto not_a_store = [this] {
-        return fail(std::string("is not a profile store (") + sqlite3_errmsg(db_) + "); it was left as it is");
+        const int code = sqlite3_errcode(db_) & 0xFF;
+        if (code == SQLITE_NOTADB)
+            return fail(std::string("is not a profile store (") + sqlite3_errmsg(db_) +
+                        "); it was left as it is");
+        if (code == SQLITE_CORRUPT)
+            return fail(std::string("is damaged (") + sqlite3_errmsg(db_) +
+                        "); it was left as it is");
+        return fail("cannot read the file", sqlite_reason());
     };
     int app_id = 0;
     std::vector<std::string> tables;
@@ -120,6 +150,19 @@ bool ProfileStore::open() {
             columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)));
         if (columns != std::vector<std::string>{"key", "value"})
             return fail("has no table 'profile' (key, value); it was left as it is");
+        // A damaged page can sit anywhere; SQLite's integrity check reads every one of
+        // them (a profile is small, so this is quick).
+        Statement check;
+        if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &check.s, nullptr) !=
+            SQLITE_OK)
+            return not_a_store();
+        const int rc = sqlite3_step(check.s);
+        if (rc != SQLITE_ROW) return not_a_store();
+        std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.s, 0));
+        std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+        if (verdict != "ok")
+            return fail("is damaged (SQLite's integrity check: " + verdict +
+                        "); it was left as it is");
     }
 
     // WAL with synchronous=NORMAL: a commit is written to the log before the call returns
@@ -162,9 +205,13 @@ bool ProfileStore::open() {
 bool ProfileStore::run(sqlite3_stmt* stmt, const std::string_view* key_or_null, const int* value, const char* what) {
     const bool keyed = key_or_null != nullptr;
     const std::string_view key = keyed ? *key_or_null : std::string_view();
-    const auto action = [&] { return std::string("cannot ") + what + (keyed ? " '" + std::string(key) + "'" : ""); };
-    if (!db_) return fail(action() + ": the store is not open");
-    if (keyed) sqlite3_bind_text(stmt, 1, key.data() ? key.data() : "", static_cast<int>(key.size()), SQLITE_STATIC);
+    const auto action = [&] {
+        return std::string("cannot ") + what + (keyed ? " '" + std::string(key) + "'" : "");
+    };
+    if (!db_) return fail(action(), kNotOpen);
+    if (keyed)
+        sqlite3_bind_text(stmt, 1, key.data() ? key.data() : "", static_cast<int>(key.size()),
+                          SQLITE_STATIC);
     if (value) sqlite3_bind_int(stmt, 2, *value);
     const bool ok = sqlite3_step(stmt) == SQLITE_DONE;
     if (!ok) fail_sqlite(action());
@@ -229,7 +276,7 @@ bool ProfileStore::clear() {
 }
 
 bool ProfileStore::set_all(std::initializer_list<std::pair<std::string_view, int>> values) {
-    if (!db_) return fail("cannot write several keys: the store is not open");
+    if (!db_) return fail("cannot write several keys", kNotOpen);
     if (!exec("BEGIN IMMEDIATE", "cannot begin a write")) return false;
     std::string line = "set";
     for (const auto& [key, value] : values) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,14 +61,16 @@ public:
 
 private:
     bool open();
-    bool fail(const std::string& what);
+    bool fail(const std::string& what, const std::string& reason = {});
     bool fail_sqlite(const std::string& what);
     bool run(sqlite3_stmt* stmt, const std::string_view* key_or_null, const int* value, const char* what);
     bool exec(const char* sql, const char* what);
     void trace(const std::string& line) const;
+    std::string sqlite_reason() const;
 
     std::filesystem::path file_;
     std::string error_;
+    std::set<std::string> logged_; // failure reasons already logged
     sqlite3* db_ = nullptr;
     sqlite3_stmt* get_ = nullptr;
     sqlite3_stmt* set_ = nullptr;

@@ -1,4 +1,5 @@
 #include "engine/ui/pointer_events.hpp"
+#include "engine/core/reflection.hpp"
 
 #include "engine/core/engine.hpp"
 #include "engine/core/message.hpp"
@@ -13,9 +14,10 @@ const char* const kEventNames[] = {"PointerEnter", "PointerExit", "PointerDown",
 
 Json Codec<PointerEventType>::to_json(PointerEventType v) { return kEventNames[static_cast<int>(v)]; }
 
-std::string Codec<PointerEventType>::from_json(const Json& j, PointerEventType& v, const RefResolver&) {
-    if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() < 8) {
-        v = static_cast<PointerEventType>(j.get<int>());
+std::string Codec<PointerEventType>::from_json(const Json& j, PointerEventType& v,
+                                               const RefResolver&) {
+    if (auto n = json_integer(j, 0, 7)) {
+        v = static_cast<PointerEventType>(*n);
         return {};
     }
     if (j.is_string())

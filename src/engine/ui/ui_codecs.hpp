@@ -11,8 +11,8 @@ template <> struct Codec<TextAnchor> : CodecBase<TextAnchor> {
     static const char* name() { return "text anchor"; }
     static Json to_json(TextAnchor a) { return text_anchor_name(a); }
     static std::string from_json(const Json& j, TextAnchor& a, const RefResolver&) {
-        if (j.is_number_integer() && j.get<int>() >= 0 && j.get<int>() <= 8) {
-            a = static_cast<TextAnchor>(j.get<int>());
+        if (auto n = json_integer(j, 0, 8)) {
+            a = static_cast<TextAnchor>(*n);
             return {};
         }
         if (j.is_string())

@@ -1,6 +1,7 @@
 // The UI's harness hooks: input-script actions on widgets by name, and the drawing
 // pass in the report (--dump-gui). The action formats are in docs/input-script-ui.md.
 
+#include "engine/core/reflection.hpp"
 #include "engine/sim/harness.hpp"
 #include "engine/sim/input_script.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -31,8 +32,8 @@ std::string names_of(const json& v, std::vector<std::string>& out) {
 }
 
 bool read_vec2(const json& v, Vec2& out) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
-    out = {v[0].get<float>(), v[1].get<float>()};
+    if (!v.is_array() || v.size() != 2 || !json_float(v[0]) || !json_float(v[1])) return false;
+    out = {*json_float(v[0]), *json_float(v[1])};
     return true;
 }
 
@@ -89,8 +90,9 @@ std::string drag(Engine& engine, const json& v) {
         Vec2 d;
         if (!read_vec2(v["delta"], d)) return "drag: \"delta\" needs [x, y] pixels";
         const json frames = v.value("frames", json(1));
-        if (!frames.is_number_integer()) return "drag: \"frames\" needs a whole number";
-        err = ui.script_drag(name, d, frames.get<int>(), release);
+        const auto n = json_integer(frames, 1, 1000000);
+        if (!n) return "drag: \"frames\" needs a whole number 1..1000000";
+        err = ui.script_drag(name, d, static_cast<int>(*n), release);
     } else {
         return "drag: needs \"delta\" or \"path\"";
     }

@@ -12,8 +12,8 @@ void ShiyeCtrl::start() {
     if (!juli) return;
     const Json v = juli->get();
     // A setting never stored reads 0, which would clip the whole world away.
-    if (!v.is_number() || v.get<float>() <= 0) return;
-    if (Camera* main = Camera::main()) main->far_clip_plane = v.get<float>();
+    if (!zk::json_float(v) || *zk::json_float(v) <= 0) return;
+    if (Camera* main = Camera::main()) main->far_clip_plane = *zk::json_float(v);
 }
 
 ZK_REFLECT(ShiyeCtrl, zk::Component) {}

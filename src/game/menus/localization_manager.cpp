@@ -58,6 +58,12 @@ LanguageTable parse_language_file(std::string_view text, const std::string& file
                                                     : "empty line");
             continue;
         }
+        // Texts end up in the interface and the harness's JSON report, both UTF-8 only.
+        if (auto at = zk::first_invalid_utf8(line)) {
+            error("not valid UTF-8 (byte " + std::to_string(*at + 1) +
+                  " of the line); the line is skipped");
+            continue;
+        }
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
             error("no '=' between a key and its text");

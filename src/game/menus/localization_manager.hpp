@@ -25,7 +25,8 @@ struct LanguageTable {
 };
 /// Reads the language-file format: lines split by a line feed only (a carriage return
 /// stays in the value); each line is key "=" value, the value ending at a second "=".
-/// A line without "=", an empty line and a repeated key are errors naming `file` and the
+/// A line without "=", an empty line, a line that is not UTF-8 and a repeated key are
+/// errors naming `file` and the
 /// line; such lines are skipped (the first of repeated keys stays) and the rest is kept.
 LanguageTable parse_language_file(std::string_view text, const std::string& file);
 
