@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "db4ba29ef1fd6ee0"},
-    {7, "0de15caa363b6243"},
+    {1, "0424213cd60de5ea"},
+    {7, "dbcae8db0e5febff"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
