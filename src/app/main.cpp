@@ -103,12 +103,6 @@ constexpr double kMaxSeconds = 86400;
 int main(int argc, char** argv) {
     CLI::App app{"Zolvek, a tank-battle game"};
     app.require_subcommand(1);
-    if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "play" &&
-        std::string(argv[1]) != "sim") {
-        std::cerr << "zolvek: unknown verb '" << argv[1]
-                  << "' (the verbs are play and sim; --help lists them)\n";
-        return 2;
-    }
     std::filesystem::path content = default_content();
 
     auto* play = app.add_subcommand("play", "start the game");
@@ -181,6 +175,14 @@ int main(int argc, char** argv) {
     serve->add_option("--throttle-window", so.throttle.window_seconds, "seconds wrong passwords are remembered")
         ->check(CLI::Range(0.001, 1e7));
 
+    // CLI11 would call an unknown verb a missing subcommand.
+    const auto is_verb = [&app](const std::string& name) {
+        return !app.get_subcommands([&name](const CLI::App* s) { return s->get_name() == name; }).empty();
+    };
+    if (argc > 1 && argv[1][0] != '-' && !is_verb(argv[1])) {
+        std::cerr << "zolvek: unknown verb '" << argv[1] << "' (--help lists the verbs)\n";
+        return 2;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
