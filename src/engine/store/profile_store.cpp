@@ -130,7 +130,7 @@ bool ProfileStore::open() {
     }
     {
         Statement st;
-        if (sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &st.s, nullptr) !=
+        if (sqlite3_prepare_v2(db_, "SELECT name, type FROM sqlite_schema", -1, &st.s, nullptr) !=
             SQLITE_OK)
             return not_a_store();
         int rc;
@@ -138,20 +138,9 @@ bool ProfileStore::open() {
             tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0)));
         if (rc != SQLITE_DONE) return not_a_store();
     }
-    const bool fresh = app_id == 0 && tables.empty();
-    if (!fresh) {
-        if (app_id != kApplicationId)
-            return fail("is an SQLite database of another program, not a profile store; it was left as it is");
-        std::vector<std::string> columns;
-        Statement st;
-        if (sqlite3_prepare_v2(db_, "PRAGMA table_info(profile)", -1, &st.s, nullptr) != SQLITE_OK)
-            return fail_sqlite("cannot read the store's table");
-        while (sqlite3_step(st.s) == SQLITE_ROW)
-            columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)));
-        if (columns != std::vector<std::string>{"key", "value"})
-            return fail("has no table 'profile' (key, value); it was left as it is");
-        // A damaged page can sit anywhere; SQLite's integrity check reads every one of
-        // them (a profile is small, so this is quick).
+    {
+        // Before anything is written, even to a file that looks empty: a damaged page can
+        // sit anywhere, and SQLite's integrity check reads every one (a profile is small).
         Statement check;
         if (sqlite3_prepare_v2(db_, "PRAGMA integrity_check(1)", -1, &check.s, nullptr) !=
             SQLITE_OK)
@@ -163,6 +152,19 @@ bool ProfileStore::open() {
         if (verdict != "ok")
             return fail("is damaged (SQLite's integrity check: " + verdict +
                         "); it was left as it is");
+    }
+    const bool fresh = app_id == 0 && tables.empty(); // no schema at all: a new file
+    if (!fresh) {
+        if (app_id != kApplicationId)
+            return fail("is an SQLite database of another program, not a profile store; it was left as it is");
+        std::vector<std::string> columns;
+        Statement st;
+        if (sqlite3_prepare_v2(db_, "PRAGMA table_info(profile)", -1, &st.s, nullptr) != SQLITE_OK)
+            return fail_sqlite("cannot read the store's table");
+        while (sqlite3_step(st.s) == SQLITE_ROW)
+            columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st.s, 1)));
+        if (columns != std::vector<std::string>{"key", "value"})
+            return fail("has no table 'profile' (key, value); it was left as it is");
     }
 
     // WAL with synchronous=NORMAL: a commit is written to the log before the call returns
