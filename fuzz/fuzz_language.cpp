@@ -10,9 +10,9 @@
 ZK_FUZZ_TARGET(language) {
     const LanguageTable table = parse_language_file(
         std::string_view(reinterpret_cast<const char*>(data), size), "Localization/fuzz");
-    nlohmann::json report = nlohmann::json::object();
+    nlohmann::json report = {{"entries", nlohmann::json::object()}, {"errors", nlohmann::json::array()}};
     for (const auto& [key, text] : table.entries)
-        report[key] = text;
+        report["entries"][key] = text;
     for (const auto& e : table.errors)
         report["errors"].push_back(e.text());
     try {
