@@ -539,7 +539,7 @@ void PhysicsWorld::rebuild(Rigidbody& rb) {
     if (rb.is_kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     s.body->setCollisionFlags(flags);
     s.body->setAngularFactor(rb.freeze_rotation ? btVector3(0, 0, 0) : btVector3(1, 1, 1));
-    if (rb.continuous && !parts.empty()) {
+    if (rb.continuous && !rb.projectile && !parts.empty()) {
         btVector3 lo, hi;
         shape->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 e = (hi - lo) * 0.5f;
@@ -564,7 +564,7 @@ void PhysicsWorld::rebuild(Rigidbody& rb) {
     s.applied_freeze = rb.freeze_rotation;
     s.applied_auto_com = rb.automatic_center_of_mass;
     s.applied_com = rb.center_of_mass;
-    s.applied_continuous = rb.continuous;
+    s.applied_continuous = rb.continuous && !rb.projectile;
     s.dirty = false;
     add_body_to_world(rb);
     if (rb.is_kinematic)
@@ -612,7 +612,8 @@ void PhysicsWorld::push_transforms() {
         if (!s.body || !s.in_world) continue;
         // Settings that need new library objects.
         if (rb->mass != s.applied_mass || rb->is_kinematic != s.applied_kinematic ||
-            rb->automatic_center_of_mass != s.applied_auto_com || rb->continuous != s.applied_continuous ||
+            rb->automatic_center_of_mass != s.applied_auto_com ||
+            (rb->continuous && !rb->projectile) != s.applied_continuous ||
             (!rb->automatic_center_of_mass && rb->center_of_mass != s.applied_com)) {
             rebuild(*rb);
             continue;
@@ -777,6 +778,7 @@ void PhysicsWorld::fixed_step(Engine& engine) {
     push_transforms();
     run_wheels(dt);
     pre_step(dt);
+    sweep_projectiles(dt);
     w_->world.stepSimulation(dt, 0, dt);
     ++steps_;
     write_back();
@@ -835,11 +837,49 @@ void PhysicsWorld::gather_contacts() {
         }
     }
     events_.clear();
+    // Projectiles that met something in their sweep touch it from this step on: the
+    // pair enters with the swept contact (once, however the step itself saw it).
+    std::vector<PairKey> swept_keys;
+    auto swept_pair = [&](const PairKey& key) {
+        return std::find_if(swept_keys.begin(), swept_keys.end(), [&](const PairKey& k) {
+                   return k.a == key.a && k.b == key.b;
+               }) != swept_keys.end();
+    };
+    for (const SweptContact& sc : swept_) {
+        Collider* a = sc.self.get();
+        Collider* b = sc.other.get();
+        if (!a || !b) continue;
+        if (sc.trigger) {
+            if (a->serial() > b->serial()) std::swap(a, b);
+            const PairKey key{a->serial(), b->serial()};
+            if (pairs_.count(key) || swept_pair(key)) continue;
+            swept_keys.push_back(key);
+            pairs_.emplace(key, PairState{a, b, true, true});
+            events_.push_back({Event::Enter, true, a, b, {}});
+            continue;
+        }
+        ContactPoint cp = sc.at;
+        if (a->serial() > b->serial()) {
+            std::swap(a, b);
+            cp.normal = -cp.normal; // seen from the side of the lower serial
+            cp.this_collider = a;
+            cp.other_collider = b;
+        }
+        const PairKey key{a->serial(), b->serial()};
+        if (pairs_.count(key) || swept_pair(key)) continue; // already touching
+        swept_keys.push_back(key);
+        // Seen: it ends with an exit at a later step, when the two no longer touch.
+        pairs_.emplace(key, PairState{a, b, false, true});
+        events_.push_back({Event::Enter, false, a, b, {cp}});
+    }
+    swept_.clear();
     for (auto& [key, cur] : now) {
         auto it = pairs_.find(key);
         if (it == pairs_.end()) {
             pairs_.emplace(key, PairState{cur.a, cur.b, cur.trigger, true});
             events_.push_back({Event::Enter, cur.trigger, cur.a, cur.b, std::move(cur.contacts)});
+        } else if (swept_pair(key)) {
+            // Entered by the sweep above.
         } else {
             it->second.seen = true;
             events_.push_back({Event::Stay, it->second.trigger, cur.a, cur.b, std::move(cur.contacts)});
@@ -1049,8 +1089,10 @@ struct BroadRay : btBroadphaseRayCallback {
 };
 
 /// Ray (local origin `o`, unit direction `d`) against a box of half extents `h`:
-/// the entry distance and face normal; false when it misses or starts inside.
-bool ray_box(const btVector3& o, const btVector3& d, const btVector3& h, float max_t, float& t, btVector3& n) {
+/// the entry distance and face normal; false when it misses or, unless `inside_hits`,
+/// starts inside (then it hits at 0, facing back along the ray).
+bool ray_box(const btVector3& o, const btVector3& d, const btVector3& h, float max_t, float& t,
+             btVector3& n, bool inside_hits = false) {
     float t0 = -std::numeric_limits<float>::infinity(), t1 = std::numeric_limits<float>::infinity();
     int axis = -1;
     float sign = 0;
@@ -1073,6 +1115,11 @@ bool ray_box(const btVector3& o, const btVector3& d, const btVector3& h, float m
         t1 = std::min(t1, b);
         if (t0 > t1) return false;
     }
+    if (inside_hits && t0 < 0 && t1 >= 0) {
+        t = 0;
+        n = -d;
+        return true;
+    }
     if (axis < 0 || t0 < 0 || t0 > max_t) return false;
     t = t0;
     n = btVector3(0, 0, 0);
@@ -1080,10 +1127,16 @@ bool ray_box(const btVector3& o, const btVector3& d, const btVector3& h, float m
     return true;
 }
 
-bool ray_sphere(const btVector3& o, const btVector3& d, float r, float max_t, float& t, btVector3& n) {
+bool ray_sphere(const btVector3& o, const btVector3& d, float r, float max_t, float& t,
+                btVector3& n, bool inside_hits = false) {
     const float b = o.dot(d);
     const float c = o.dot(o) - r * r;
-    if (c < 0) return false; // starts inside
+    if (c < 0) { // starts inside
+        if (!inside_hits) return false;
+        t = 0;
+        n = -d;
+        return true;
+    }
     const float disc = b * b - c;
     if (disc < 0 || b > 0) return false;
     t = -b - std::sqrt(disc);
@@ -1091,6 +1144,46 @@ bool ray_sphere(const btVector3& o, const btVector3& d, float r, float max_t, fl
     n = (o + d * t) / r;
     return true;
 }
+
+/// A ray (world `from`, unit `d`, `length`) against one shape placed at `tr`: the
+/// entry distance and the world normal there. Boxes and spheres are solved exactly
+/// (with `inside_hits`, a start inside them hits at 0); other shapes go through the
+/// library.
+bool ray_shape(const btCollisionShape* shape, const btTransform& tr, const btCollisionObject* o,
+               const btVector3& from, const btVector3& d, float length, bool inside_hits, float& t,
+               btVector3& n) {
+    const int type = shape->getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
+        const btVector3 lo = tr.invXform(from);
+        const btVector3 ld = tr.getBasis().transpose() * d;
+        btVector3 ln;
+        const bool hit =
+            type == BOX_SHAPE_PROXYTYPE
+                ? ray_box(lo, ld, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                          length, t, ln, inside_hits)
+                : ray_sphere(lo, ld, static_cast<const btSphereShape*>(shape)->getRadius(), length,
+                             t, ln, inside_hits);
+        if (hit) n = tr.getBasis() * ln;
+        return hit;
+    }
+    if (type == EMPTY_SHAPE_PROXYTYPE) return false;
+    SingleShapeRay single;
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), from + d * length),
+                                    const_cast<btCollisionObject*>(o), shape, tr, single);
+    if (single.fraction > 1) return false;
+    t = single.fraction * length;
+    n = single.normal;
+    return true;
+}
+
+struct BroadBox : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*>* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+        out->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
 
 } // namespace
 
@@ -1112,22 +1205,7 @@ void PhysicsWorld::trace(void* callback, const Vec3& origin, const Vec3& dir, fl
         if (!c || !cb.accept(c)) return;
         float t;
         btVector3 n;
-        const int type = shape->getShapeType();
-        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE) {
-            const btVector3 lo = tr.invXform(from);
-            const btVector3 ld = tr.getBasis().transpose() * d;
-            const bool hit = type == BOX_SHAPE_PROXYTYPE
-                                 ? ray_box(lo, ld, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), length, t, n)
-                                 : ray_sphere(lo, ld, static_cast<const btSphereShape*>(shape)->getRadius(), length, t, n);
-            if (hit) cb.record(c, t / length, tr.getBasis() * n, o);
-            return;
-        }
-        if (type == EMPTY_SHAPE_PROXYTYPE) return;
-        SingleShapeRay single;
-        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                        btTransform(btQuaternion::getIdentity(), to),
-                                        const_cast<btCollisionObject*>(o), shape, tr, single);
-        if (single.fraction <= 1) cb.record(c, single.fraction, single.normal, o);
+        if (ray_shape(shape, tr, o, from, d, length, false, t, n)) cb.record(c, t / length, n, o);
     };
     // Copy: recording never touches the scratch list, but a nested query might.
     const std::vector<const btCollisionObject*> candidates = objects;
@@ -1143,6 +1221,140 @@ void PhysicsWorld::trace(void* callback, const Vec3& origin, const Vec3& dir, fl
                     test(c, s->compound->getChildShape(static_cast<int>(i)),
                          o->getWorldTransform() * s->compound->getChildTransform(static_cast<int>(i)), o);
         }
+    }
+}
+
+void PhysicsWorld::sweep_projectiles(float dt) {
+    swept_.clear();
+    // How far any other moving body can go in this step widens the search box.
+    float reach = 0;
+    bool any = false;
+    for (Rigidbody* rb : bodies_) {
+        const BodyState* s = rb->state();
+        if (!s || !s->body || !s->in_world || rb->is_kinematic) continue;
+        if (rb->projectile) {
+            any = true;
+            continue;
+        }
+        reach = std::max(reach, static_cast<float>(s->body->getLinearVelocity().length()) * dt);
+    }
+    if (!any) return;
+    auto& objects = w_->scratch;
+    for (Rigidbody* rb : bodies_) {
+        BodyState* s = rb->state();
+        if (!rb->projectile || rb->is_kinematic || !s || !s->body || !s->in_world) continue;
+        Collider* own = nullptr;
+        for (Collider* c : s->children)
+            if (c && !c->is_trigger) {
+                own = c;
+                break;
+            }
+        if (!own) continue;
+        const btVector3 motion = s->body->getLinearVelocity() * dt;
+        if (motion.length2() <= 0) continue;
+        Vec3 centre;
+        Quat unused;
+        own->shape_pose(centre, unused);
+        const Bounds own_box = own->bounds();
+        const float radius = std::min({own_box.extents.x, own_box.extents.y, own_box.extents.z});
+        const btVector3 from = bt(centre);
+        // Everything whose box meets the swept path, widened by the others' moves.
+        const btVector3 margin(radius + reach, radius + reach, radius + reach);
+        objects.clear();
+        BroadBox box;
+        box.out = &objects;
+        btVector3 lo = from, hi = from;
+        lo.setMin(from + motion);
+        hi.setMax(from + motion);
+        w_->broadphase.aabbTest(lo - margin, hi + margin, box);
+
+        struct Best {
+            Collider* c = nullptr;
+            float f = 2;
+            btVector3 point, normal;
+        } best;
+        // Trigger volumes entered on the way, with the step fraction of their entry.
+        std::vector<std::pair<Collider*, float>> entered;
+        const Rigidbody* struck_body = nullptr; // the second pass: triggers of the body struck
+        auto test = [&](Collider* c, const btCollisionShape* shape, const btTransform& tr,
+                        const btCollisionObject* o, const btVector3& target_motion,
+                        const btVector3& start) {
+            if (!c || !may_touch(*own, *c)) return;
+            if (struck_body && (!c->is_trigger || !c->state() || c->state()->body != struck_body))
+                return;
+            // In the frame of the collider, which moves by target_motion in this step.
+            const btVector3 rel = motion - target_motion;
+            const float rel_len = rel.length();
+            if (rel_len <= 1e-9f) return;
+            const btVector3 d = rel / rel_len;
+            float t;
+            btVector3 n;
+            if (!ray_shape(shape, tr, o, start, d, rel_len + radius, true, t, n)) return;
+            const float f = std::clamp((t - radius) / rel_len, 0.0f, 1.0f);
+            if (c->is_trigger) {
+                entered.emplace_back(c, f);
+                return;
+            }
+            if (f < best.f || (f == best.f && best.c && c->serial() < best.c->serial()))
+                best = {c, f, start + d * t + target_motion * f, n};
+        };
+        auto visit = [&](const btVector3& start) {
+            const std::vector<const btCollisionObject*> candidates = objects;
+            for (const btCollisionObject* o : candidates) {
+                if (o->getUserIndex() == internal::kNone || o == s->body) continue;
+                Rigidbody* other = object_body(o);
+                btVector3 target_motion(0, 0, 0);
+                // Other projectiles count where they stand; kinematic bodies only move
+                // between steps.
+                if (other && !other->is_kinematic && !other->projectile && other->state() &&
+                    other->state()->body)
+                    target_motion = other->state()->body->getLinearVelocity() * dt;
+                if (Collider* c = object_collider(o)) {
+                    test(c, o->getCollisionShape(), o->getWorldTransform(), o, target_motion,
+                         start);
+                } else if (o->getUserIndex() == internal::kBodyObject) {
+                    const BodyState* os = other ? other->state() : nullptr;
+                    if (!os || !os->compound) continue;
+                    for (size_t i = 0; i < os->children.size(); ++i)
+                        if (Collider* c = os->children[i])
+                            test(c, os->compound->getChildShape(static_cast<int>(i)),
+                                 o->getWorldTransform() *
+                                     os->compound->getChildTransform(static_cast<int>(i)),
+                                 o, target_motion, start);
+                }
+            }
+        };
+        visit(from);
+        for (const auto& [c, f] : entered)
+            if (f <= best.f) swept_.push_back({Ref<Collider>(own), Ref<Collider>(c), {}, true});
+        entered.clear();
+        if (!best.c) continue;
+        // Stop against it: the projectile's centre goes to where it first touches.
+        const btVector3 stop = from + motion * best.f;
+        btTransform tr = s->body->getWorldTransform();
+        tr.setOrigin(tr.getOrigin() + motion * best.f);
+        s->body->setWorldTransform(tr);
+        s->body->setInterpolationWorldTransform(tr);
+        s->body->setLinearVelocity(btVector3(0, 0, 0));
+        ContactPoint cp;
+        cp.point = internal::zk(best.point);
+        cp.normal = normalized(internal::zk(best.normal)); // out of the collider met
+        cp.separation = 0;
+        cp.this_collider = own;
+        cp.other_collider = best.c;
+        swept_.push_back({Ref<Collider>(own), Ref<Collider>(best.c), cp, false});
+        // The blow carries one step's travel into the body struck: trigger volumes of
+        // that body within it (its crew stations) are entered too.
+        struck_body = best.c->state() ? best.c->state()->body : nullptr;
+        if (!struck_body) continue;
+        objects.clear();
+        lo = hi = stop;
+        lo.setMin(stop + motion);
+        hi.setMax(stop + motion);
+        w_->broadphase.aabbTest(lo - margin, hi + margin, box);
+        visit(stop);
+        for (const auto& [c, f] : entered)
+            swept_.push_back({Ref<Collider>(own), Ref<Collider>(c), {}, true});
     }
 }
 

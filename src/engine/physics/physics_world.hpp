@@ -126,6 +126,8 @@ private:
     void pre_step(float dt);
     void run_wheels(float dt);
     void write_back();
+    /// Sweeps every projectile body's move of this step (see Rigidbody::projectile).
+    void sweep_projectiles(float dt);
     void gather_contacts();
     void deliver_events();
     /// Runs a ray through the world into a query callback (defined in the source).
@@ -161,6 +163,13 @@ private:
         std::vector<ContactPoint> contacts; // from a's side
     };
     std::vector<Event> events_;
+    /// What the projectiles met in this step's sweep.
+    struct SweptContact {
+        Ref<Collider> self, other;
+        ContactPoint at;
+        bool trigger = false;
+    };
+    std::vector<SweptContact> swept_;
     static uint32_t layer_masks_[32];
 };
 

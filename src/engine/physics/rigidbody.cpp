@@ -19,6 +19,7 @@ ZK_REFLECT_NAMED(Rigidbody, Component, "Rigidbody") {
         .field("centerOfMass", &Rigidbody::center_of_mass)
         .field("maxAngularVelocity", &Rigidbody::max_angular_velocity)
         .field("continuous", &Rigidbody::continuous)
+        .field("projectile", &Rigidbody::projectile)
         .field("velocity", &Rigidbody::velocity)
         .field("angularVelocity", &Rigidbody::angular_velocity)
         .field("isSleeping", &Rigidbody::sleeping);
@@ -37,8 +38,8 @@ Rigidbody::Rigidbody(const Rigidbody& o)
     : Component(o), mass(o.mass), drag(o.drag), angular_drag(o.angular_drag), use_gravity(o.use_gravity),
       is_kinematic(o.is_kinematic), freeze_rotation(o.freeze_rotation),
       automatic_center_of_mass(o.automatic_center_of_mass), center_of_mass(o.center_of_mass),
-      max_angular_velocity(o.max_angular_velocity), continuous(o.continuous), velocity(o.velocity),
-      angular_velocity(o.angular_velocity) {}
+      max_angular_velocity(o.max_angular_velocity), continuous(o.continuous),
+      projectile(o.projectile), velocity(o.velocity), angular_velocity(o.angular_velocity) {}
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::on_enable() {

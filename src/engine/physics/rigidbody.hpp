@@ -40,6 +40,15 @@ public:
     float max_angular_velocity = 7;
     /// Sweeps fast bodies so they cannot pass through thin colliders in one step.
     bool continuous = true;
+    /// A projectile (a shell): each step its whole move is swept from where it is to
+    /// where it would go against every collider it may touch, static or moving (their
+    /// motion in the step counted), and it stops at the first one met, touching it.
+    /// That collider's own object (and its body's) and the projectile hear the contact
+    /// in the same step, so nothing thinner than a step is passed through. Trigger
+    /// volumes on the way are entered, and so are those of the body struck that lie
+    /// within one step's travel behind the point struck (the blow carries into it).
+    /// Replaces the library's sweep for this body.
+    bool projectile = false;
 
     // --- state (after the last step)
     /// World-space velocity, m/s.

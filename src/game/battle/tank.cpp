@@ -188,3 +188,8 @@ void Tank::ApplyDamage(const DamagePack& damage) {
 void TankPlayer::awake() {
     tank = get_component<::Tank>();
 }
+
+Tank* Tank::Of(zk::GameObject& part) {
+    if (Tank* own = part.get_component_in_parent<Tank>()) return own;
+    return part.transform().root()->game_object().get_component_in_children<Tank>();
+}

@@ -83,6 +83,12 @@ class Tank : public DamageManager {
     /// The tank's receiver of the "ApplyDamage" message.
     void ApplyDamage(const DamagePack& damage);
 
+    /// The tank a part belongs to (an armour plate, a weak spot, a hit-point bar): the
+    /// nearest Tank on the part's object or above it; failing that, the first Tank
+    /// among the children of its root. Tanks that share a parent (targets on a range)
+    /// so keep their own parts.
+    static Tank* Of(zk::GameObject& part);
+
   private:
     void engine_sound_step();
 };

@@ -79,8 +79,13 @@ void Damage1::on_collision_enter(const zk::Collision& collision) {
 }
 
 void Damage1::NormalDamage(const zk::Collision& collision) {
-    zk::GameObject* hit = collision.body_object ? collision.body_object : collision.game_object;
-    if (hit) zk::send_message(*hit, "ApplyDamage", DamagePack{Damage, 0, Owner});
+    // The part struck takes the hit when it has a receiver of its own (an armour plate
+    // or a weak spot of a tank); otherwise the object of its body does (the tank).
+    const DamagePack pack{Damage, 0, Owner};
+    zk::GameObject* part = collision.game_object;
+    if (part && zk::send_message(*part, "ApplyDamage", pack) > 0) return;
+    if (zk::GameObject* body = collision.body_object; body && body != part)
+        zk::send_message(*body, "ApplyDamage", pack);
 }
 
 void Damage1::Active() {

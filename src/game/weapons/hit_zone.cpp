@@ -3,9 +3,9 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/render/screen.hpp"
+#include "game/battle/player_tank.hpp"
 #include "game/battle/tank.hpp"
 #include "game/weapons/damage_popup.hpp"
-#include "game/battle/player_tank.hpp"
 
 ZK_REFLECT(HitZone, zk::Component) {
     t.field("damageObject", &HitZone::damageObject)
@@ -17,7 +17,7 @@ ZK_REFLECT(HitZone, zk::Component) {
 }
 
 void HitZone::start() {
-    tank = transform().root()->game_object().get_component_in_children<::Tank>();
+    tank = ::Tank::Of(game_object());
 }
 
 void HitZone::update() {

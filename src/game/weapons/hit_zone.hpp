@@ -22,7 +22,7 @@ class HitZone : public zk::Component {
     /// Notice images for Chinese and English mode.
     std::string Weakness;
     std::string Weakness_en;
-    /// The first Tank among the children of this part's root, found at start.
+    /// The tank this part belongs to, found at start (Tank::Of).
     zk::Ref<::Tank> tank;
     /// Seconds the current notice has shown.
     float time = 0;

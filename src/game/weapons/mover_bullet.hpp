@@ -1,7 +1,9 @@
 #pragma once
 // Drives a fired projectile: a steady (or accelerating) speed along its forward axis,
-// or, for a physical projectile, keeps it facing along its flight. It returns itself
-// to its pool after the record's lifetime, or is destroyed after Lifetime without one.
+// or, for a physical projectile, keeps it facing along its flight. Its body is a
+// projectile body of the physics world, so it stops at the first collider in its way.
+// It returns itself to its pool after the record's lifetime, or is destroyed after
+// Lifetime without one.
 
 #include "game/weapons/weapon_base.hpp"
 
@@ -23,6 +25,4 @@ class MoverBullet : public WeaponBase {
 
   private:
     void schedule_end();
-    /// Puts the shell against a surface it would reach within this physics step.
-    void stop_at_surface_ahead();
 };

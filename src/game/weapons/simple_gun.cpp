@@ -43,8 +43,10 @@ void TankWeapon::Shoot() {
         zk::GameObject& copy = engine()->spawn(*tmpl, from.position(), from.rotation());
         copy.set_active(true);
         if (auto* s = copy.get_component<::shell>()) s->lm = enemyLayer;
-        if (auto* body = copy.get_component<zk::Rigidbody>())
+        if (auto* body = copy.get_component<zk::Rigidbody>()) {
+            body->projectile = true; // stops at the first collider in its way
             body->set_velocity(from.forward() * shootPower);
+        }
     }
     if (auto* source = audioSource.get()) source->play();
     isWeaponReady = false;

@@ -13,7 +13,7 @@ ZK_REFLECT(TankAIHPUi, zk::Component) {
 }
 
 void TankAIHPUi::start() {
-    tankAI = transform().root()->game_object().get_component_in_children<::Tank>();
+    tankAI = ::Tank::Of(game_object());
     const ::Tank* tank = tankAI.get();
     if (!tank) return;
     aihp = static_cast<float>(tank->HP);

@@ -55,20 +55,43 @@ class Carriers : public WeaponsTest {
     }
 };
 
-TEST_F(Carriers, AContactHitOnAWeakSpotReachesTheBodyAtTheRootUnscaled) {
-    zk::GameObject& target = tank("Target", {0, 0, 10});
-    zk::GameObject& shooter = engine.create_object("Shooter");
-    Damage& shell = projectile<Damage>({1, 1, 0}); // straight at the right weak spot
-    shell.minDamge = shell.maxDamge = 50;
-    shell.Owner = &shooter;
-    zk::Ref<zk::GameObject> flying = &shell.game_object();
-    run(0.5f);
-    ASSERT_EQ(log(target).size(), 1u);
-    EXPECT_EQ(log(target)[0].Damage, 50);
-    EXPECT_EQ(log(target)[0].Damage1, 0);
-    EXPECT_EQ(log(target)[0].Owner.get(), &shooter);
-    EXPECT_TRUE(log(*engine.find("Target/TargetRight")).empty());
-    EXPECT_FALSE(flying) << "the carrier is removed after it detonates";
+TEST_F(Carriers, AContactHitGoesToThePartStruckWhenItTakesHitsElseToItsBody) {
+    struct Case {
+        const char* what;
+        zk::Vec3 from;
+        const char* receiver;
+        bool part_listens;
+    };
+    const Case cases[] = {
+        {"a weak spot with a receiver takes its own hit", {1, 1, 0}, "Target/TargetRight", true},
+        {"a plain part passes it to the tank's body", {1, 1, 0}, "Target", false},
+        {"the hull", {0, 0, 0}, "Target", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zk::GameObject& target = tank("Target", {0, 0, 10});
+        zk::GameObject& right = *engine.find("Target/TargetRight");
+        if (!c.part_listens) engine.destroy(*right.get_component<PackLog>());
+        zk::GameObject& shooter = engine.create_object("Shooter");
+        Damage& shell = projectile<Damage>(c.from);
+        shell.minDamge = shell.maxDamge = 50;
+        shell.Owner = &shooter;
+        zk::Ref<zk::GameObject> flying = &shell.game_object();
+        run(0.5f);
+        zk::GameObject& got = *engine.find(c.receiver);
+        ASSERT_EQ(log(got).size(), 1u);
+        EXPECT_EQ(log(got)[0].Damage, 50) << "unscaled by the carrier";
+        EXPECT_EQ(log(got)[0].Damage1, 0);
+        EXPECT_EQ(log(got)[0].Owner.get(), &shooter);
+        int packs = 0;
+        for (PackLog* l : engine.find_objects_of_type<PackLog>())
+            packs += static_cast<int>(l->packs.size());
+        EXPECT_EQ(packs, 1) << "one receiver per contact hit";
+        EXPECT_FALSE(flying) << "the carrier is removed after it detonates";
+        engine.destroy(target);
+        engine.destroy(shooter);
+        engine.tick(kDt);
+    }
 }
 
 TEST_F(Carriers, TheDrawnAmountExcludesTheUpperBound) {
@@ -136,7 +159,7 @@ TEST_F(Carriers, APooledShellGoesBackToItsPoolOnImpact) {
     proto.game_object().set_active(false);
 
     zk::GameObject* shot =
-        WeaponSystem::Spawn(&proto.game_object(), {-1, 1, 0}, zk::Quat(1, 0, 0, 0));
+        WeaponSystem::Spawn(&proto.game_object(), {0, 0, 0}, zk::Quat(1, 0, 0, 0));
     run(0.5f);
     ASSERT_EQ(log(target).size(), 1u);
     EXPECT_EQ(log(target)[0].Damage, 7);

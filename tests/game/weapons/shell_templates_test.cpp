@@ -31,7 +31,9 @@ struct ShellCase {
     const char* name;
     const char* effect;
     int lo, hi;            // the range hits are drawn from (upper bound included here)
-    bool reachesTheTurret; // area damage also reaches the part on its own object
+    // Damage also reaches the part on its own object (1.2 m above the hull's centre):
+    // neither kind does, the blast's damage reaching only the part struck.
+    bool reachesTheTurret;
 };
 
 class ShellTemplates : public ::testing::TestWithParam<ShellCase> {};
@@ -82,7 +84,7 @@ TEST_P(ShellTemplates, FiredFromALauncherTheShellDamagesAsItsKindSays) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShellTemplates,
                          ::testing::Values(ShellCase{"Shell_AP", "Explosion_Small", 40, 60, false},
-                                           ShellCase{"Shell_HE", "Explosion_Large", 20, 30, true}),
+                                           ShellCase{"Shell_HE", "Explosion_Large", 20, 30, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EffectTemplates, EveryWeaponEffectLoads) {
