@@ -49,6 +49,10 @@ void Rigidbody::on_enable() {
 void Rigidbody::on_disable() {
     if (Engine* e = engine())
         if (auto* w = e->find_subsystem<PhysicsWorld>()) w->remove(*this);
+    // Pushes gathered for a step it will not take are dropped: a body enabled again
+    // (a pooled shell) starts without them.
+    impulse_ = angular_impulse_ = dv_ = dw_ = Vec3(0);
+    pending_ = wake_ = false;
 }
 
 void Rigidbody::set_velocity(const Vec3& v) { velocity = v; }

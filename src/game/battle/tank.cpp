@@ -8,6 +8,7 @@
 #include "game/battle/player_tank.hpp"
 #include "game/battle/tank_paota.hpp"
 #include "game/battle/tank_track_animation.hpp"
+#include "game/weapons/object_pool.hpp"
 #include "game/weapons/weapon_controller.hpp"
 
 #include <cmath>
@@ -171,9 +172,9 @@ void Tank::ApplyDamage(const DamagePack& damage) {
     if (zk::GameObject* popup = damageObject.get()) {
         LatestHit = damage.Owner;
         if (named_like_player_tank(LatestHit.get())) {
-            zk::GameObject& shown = engine()->spawn(
-                *popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat());
-            set_popup_value(shown, damage.Damage);
+            if (zk::GameObject* shown = WeaponSystem::Spawn(
+                    popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat()))
+                set_popup_value(*shown, damage.Damage);
         }
     }
     if (HP >= 0) {

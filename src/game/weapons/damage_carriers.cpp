@@ -101,9 +101,11 @@ void Damage1::ExplosionDamage() {
     zk::PhysicsWorld& world = engine()->subsystem<zk::PhysicsWorld>();
     const zk::Vec3 centre = transform().position();
     std::vector<zk::Rigidbody*> pushed;
+    const zk::Rigidbody* own = get_component<zk::Rigidbody>();
     for (zk::Collider* c : world.overlap_sphere(centre, ExplosionRadius)) {
         zk::Rigidbody* body = c->attached_rigidbody();
-        if (!body || std::find(pushed.begin(), pushed.end(), body) != pushed.end()) continue;
+        if (!body || body == own || std::find(pushed.begin(), pushed.end(), body) != pushed.end())
+            continue;
         pushed.push_back(body);
         body->add_explosion_force(ExplosionForce, centre, ExplosionRadius, 3);
     }

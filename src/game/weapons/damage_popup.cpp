@@ -5,6 +5,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/gui.hpp"
+#include "game/weapons/object_pool.hpp"
 
 #include <string>
 
@@ -31,7 +32,12 @@ void DamagePopup::place() {
 
 void DamagePopup::start() {
     place();
-    start_routine(Free());
+    // A pooled number goes back to the pool by its record's lifetime instead.
+    if (!get_component<ObjectPool>()) start_routine(Free());
+}
+
+void DamagePopup::on_enable() {
+    if (started()) place(); // taken again from the pool
 }
 
 zk::Routine DamagePopup::Free() {

@@ -30,6 +30,7 @@ class DamagePopup : public zk::Component {
     float FreeTime = 1.5f;
 
     void start() override;
+    void on_enable() override;
     void update() override;
     void on_gui() override;
 

@@ -6,6 +6,7 @@
 #include "game/battle/player_tank.hpp"
 #include "game/battle/tank.hpp"
 #include "game/weapons/damage_popup.hpp"
+#include "game/weapons/object_pool.hpp"
 
 ZK_REFLECT(HitZone, zk::Component) {
     t.field("damageObject", &HitZone::damageObject)
@@ -34,9 +35,9 @@ void HitZone::ApplyDamage(const DamagePack& pack) {
     if (!t || t->HP < 0) return;
     const int lost = scaled(pack.Damage);
     if (zk::GameObject* popup = damageObject.get()) {
-        zk::GameObject& shown = engine()->spawn(*popup, transform().position() + zk::Vec3(0, 8, 0),
-                                                zk::identity_quat());
-        if (auto* number = shown.get_component<DamagePopup>()) number->DamageValue = lost;
+        if (zk::GameObject* shown = WeaponSystem::Spawn(
+                popup, transform().position() + zk::Vec3(0, 8, 0), zk::identity_quat()))
+            if (auto* number = shown->get_component<DamagePopup>()) number->DamageValue = lost;
     }
     t->LatestHit = pack.Owner;
     Weak = true;

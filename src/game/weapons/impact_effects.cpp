@@ -4,6 +4,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/physics/physics_types.hpp"
 #include "engine/render/quality.hpp"
+#include "game/weapons/object_pool.hpp"
 
 ZK_REFLECT(danhen, zk::Component) {
     t.field("danhenji", &danhen::danhenji);
@@ -34,11 +35,12 @@ void danhen::on_collision_enter(const zk::Collision& collision) {
     if (!other || !mark || other->tag != "paodan") return;
     const zk::ContactPoint& first = collision.contacts.front();
     const zk::Vec3 at = first.point + zk::Vec3(0, 0.2f, 0);
-    engine()->spawn(*mark, at, zk::look_rotation(first.normal)).set_active(true);
+    WeaponSystem::Spawn(mark, at, zk::look_rotation(first.normal));
 }
 
 void danhenLifeTime::start() {
-    engine()->destroy(game_object(), Lifetime);
+    // A pooled mark goes back to the pool by its record's lifetime instead.
+    if (!get_component<ObjectPool>()) engine()->destroy(game_object(), Lifetime);
 }
 
 void waterxiaoguo::on_collision_enter(const zk::Collision& collision) {

@@ -3,9 +3,14 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/render/texture.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/gui.hpp"
 #include "game/battle/tank_controller.hpp"
 #include "game/cameras/tank_camera_effect.hpp"
 #include "game/weapons/damage_carriers.hpp"
@@ -13,6 +18,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <limits>
 #include <sstream>
 
 ZK_REFLECT(WeaponLauncher, WeaponBase) {
@@ -105,6 +111,7 @@ void WeaponLauncher::update() {
         if (auto* spun = TorqueObject.get()) spun->transform().rotate(torqueTemp * dt);
         torqueTemp = zk::lerp(torqueTemp, zk::Vec3(0), dt);
     }
+    if (Seeker) seek();
 
     // Magazine and reload bookkeeping, last in the frame step.
     const float t = now();
@@ -217,5 +224,152 @@ void WeaponLauncher::Shoot() {
 
 void WeaponLauncher::Unlock() {
     target = nullptr;
+    candidate_ = nullptr;
     timetolockcount = now();
+}
+
+bool WeaponLauncher::InLockCone(const zk::GameObject& obj) const {
+    const zk::Vec3 to = obj.transform().position() - transform().position();
+    const float d = glm::length(to);
+    if (!(d < DistanceLock)) return false;
+    // At the muzzle itself the direction is undefined: it counts as straight ahead.
+    const float cosine = d > 1e-6f ? glm::dot(transform().forward(), to / d) : 1.0f;
+    return cosine >= AimDirection;
+}
+
+void WeaponLauncher::seek() {
+    const float t = now();
+    zk::Engine& e = *engine();
+    // What is being aimed at, over all the target tags: the object under the aim ray
+    // when it carries a tag, else the nearest tagged object inside the lock cone.
+    zk::GameObject* aimed = nullptr;
+    float best = std::numeric_limits<float>::infinity();
+    for (const std::string& tag : TargetTag) {
+        const std::vector<zk::GameObject*> tagged = e.find_all_with_tag(tag);
+        if (tagged.empty()) continue;
+        if (zk::GameObject* under = AimObject.get(); under && under->tag == tag) {
+            const float d = zk::distance(under->transform().position(), transform().position());
+            if (d < DistanceLock) {
+                aimed = under;
+                break;
+            }
+            continue;
+        }
+        for (zk::GameObject* o : tagged) {
+            if (!o->active_in_hierarchy() || !InLockCone(*o)) continue;
+            const float d = zk::distance(o->transform().position(), transform().position());
+            if (d < best) {
+                best = d;
+                aimed = o;
+            }
+        }
+    }
+    // The lock takes TimeToLock of aiming at one object: the attempt restarts when
+    // nothing is aimed at, or something else is.
+    if (!target) {
+        if (aimed != candidate_.get()) {
+            candidate_ = aimed;
+            timetolockcount = t;
+        }
+        if (aimed && timetolockcount + TimeToLock < t) target = aimed;
+    }
+    if (zk::GameObject* held = target.get()) {
+        const zk::Vec3 to = held->transform().position() - transform().position();
+        const float d = glm::length(to);
+        const float cosine = d > 1e-6f ? glm::dot(transform().forward(), to / d) : 1.0f;
+        if (d > DistanceLock || cosine <= AimDirection) Unlock();
+    }
+}
+
+void WeaponLauncher::fixed_update() {
+    if (OnActive) rayAiming();
+}
+
+void WeaponLauncher::rayAiming() {
+    zk::Ray ray(transform().position(), transform().forward());
+    if (OnScreenAiming) {
+        zk::Camera* cam = CurrentCamera.get();
+        if (!cam) return;
+        const zk::Vec2 pointer = engine()->input.mouse_position();
+        ray = cam->screen_point_to_ray(zk::Vec3(pointer, 0));
+    }
+    const float range = static_cast<float>(MaxAimRange);
+    const zk::Vec3 far_end = ray.origin + ray.direction * range;
+    if (!SnapCrosshair) {
+        AimPoint = far_end;
+        AimObject = nullptr;
+        return;
+    }
+    // The first surface along the ray that is not the launcher's own tank.
+    const zk::GameObject* own = Owner ? &Owner->transform().root()->game_object() : nullptr;
+    const zk::RaycastHit* met = nullptr;
+    const std::vector<zk::RaycastHit> hits = zk::physics().raycast_all(
+        ray.origin, ray.direction, range, zk::kAllLayers, zk::QueryTriggers::Ignore);
+    for (const zk::RaycastHit& h : hits)
+        if (!own || &h.collider->transform().root()->game_object() != own) {
+            met = &h;
+            break;
+        }
+    if (!met) {
+        AimPoint = far_end;
+        AimObject = nullptr;
+        return;
+    }
+    const zk::GameObject* missile = Missile.get();
+    zk::GameObject& hit = met->collider->game_object();
+    if (missile && hit.tag != missile->tag) {
+        AimPoint = met->point;
+        AimObject = &hit;
+    }
+}
+
+void WeaponLauncher::on_gui() {
+    if (!OnActive) return;
+    zk::Camera* cam = CurrentCamera.get();
+    if (ShowHUD && cam)
+        if (zk::GameObject* mark = crosshair.get())
+            mark->transform().set_position_and_rotation(AimPoint, transform().rotation());
+    if (Seeker) {
+        if (zk::GameObject* locked = target.get()) draw_mark(*locked, TargetLockedTexture, true);
+        for (const std::string& tag : TargetTag)
+            for (zk::GameObject* o : engine()->find_all_with_tag(tag))
+                if (o->active_in_hierarchy() && InLockCone(*o))
+                    draw_mark(*o, TargetLockOnTexture, false);
+    }
+    if (!ShowCrosshair || !cam) return;
+    const zk::Vec3 aim = cam->world_to_screen_point(AimPoint);
+    crosshairPos += (aim - crosshairPos) / 5.0f;
+    if (CrosshairTexture.empty()) return;
+    std::string error;
+    const auto tex = zk::load_texture(CrosshairTexture, error);
+    const float w = tex ? static_cast<float>(tex->width) : 0,
+                h = tex ? static_cast<float>(tex->height) : 0;
+    const float top = static_cast<float>(zk::Screen::height()) - crosshairPos.y;
+    zk::gui::draw_texture({crosshairPos.x - static_cast<float>(static_cast<int>(w) / 2),
+                           top - static_cast<float>(static_cast<int>(h) / 2), w, h},
+                          CrosshairTexture);
+}
+
+void WeaponLauncher::draw_mark(const zk::GameObject& obj, const std::string& image, bool locked) {
+    zk::Camera* cam = CurrentCamera.get();
+    if (!ShowHUD || !cam) return;
+    const zk::Vec3 at = obj.transform().position();
+    const zk::Vec3 from_cam = at - cam->transform().position();
+    const float len = glm::length(from_cam);
+    if (len <= 1e-6f || glm::dot(cam->transform().forward(), from_cam / len) <= 0.5f) return;
+    const zk::Vec3 screen = cam->world_to_screen_point(at);
+    const float x = screen.x;
+    const float y = static_cast<float>(zk::Screen::height()) - screen.y;
+    if (!image.empty()) {
+        std::string error;
+        const auto tex = zk::load_texture(image, error);
+        const int w = tex ? tex->width : 0, h = tex ? tex->height : 0;
+        zk::gui::draw_texture({x - static_cast<float>(w / 2), y - static_cast<float>(h / 2),
+                               static_cast<float>(w), static_cast<float>(h)},
+                              image);
+    }
+    if (locked) {
+        const float d = zk::distance(at, transform().position());
+        zk::gui::label({x + 40, y, 200, 30}, obj.name + " " + number_text(d) + "m.");
+    }
 }

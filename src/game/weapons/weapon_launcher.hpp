@@ -78,6 +78,8 @@ class WeaponLauncher : public WeaponBase {
     zk::Ref<zk::GameObject> target;
     zk::Vec3 torqueTemp{0};
     zk::Ref<zk::AudioSource> audioSource;
+    /// World aim point, and the object the aim ray met there (none: nothing met, or
+    /// SnapCrosshair off).
     zk::Vec3 AimPoint{0};
     zk::Ref<zk::GameObject> AimObject;
     /// 3D crosshair template, and its instance made at start.
@@ -89,9 +91,28 @@ class WeaponLauncher : public WeaponBase {
 
     void start() override;
     void update() override;
+    /// The aim ray, every physics step while this is the current launcher.
+    void fixed_update() override;
+    /// Lock-on marks and the crosshair, while this is the current launcher.
+    void on_gui() override;
 
     /// One shot: refused while the magazine is empty or the fire interval has not passed.
     void Shoot();
     /// Drops the lock.
     void Unlock();
+    /// Casts the aim ray now (from the muzzle along its forward axis, or with
+    /// OnScreenAiming from the camera through the pointer) and sets AimPoint and
+    /// AimObject: the far end of the ray unless SnapCrosshair puts it on what it meets.
+    void rayAiming();
+    /// Whether `obj` lies within the lock cone: nearer than DistanceLock and at a
+    /// cosine of at least AimDirection from the muzzle's forward axis.
+    bool InLockCone(const zk::GameObject& obj) const;
+
+  private:
+    /// Lock-on: acquire after TimeToLock of aiming at a candidate, drop when it leaves.
+    void seek();
+    /// A mark centred on `obj` on the screen (the locked one with its name and distance).
+    void draw_mark(const zk::GameObject& obj, const std::string& image, bool locked);
+    /// The candidate the current lock attempt is timing (the attempt restarts with another).
+    zk::Ref<zk::GameObject> candidate_;
 };

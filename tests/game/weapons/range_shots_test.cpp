@@ -161,7 +161,9 @@ TEST_F(RangeShots, EveryShellLaidOnTheVisibleHullHitsWhereItIsLaid) {
                     EXPECT_GE(lost, lo) << "a miss, or the wrong part took the hit";
                     // A blast at the seam of two parts reaches both; a contact shell
                     // only the part struck.
-                    if (!he) EXPECT_LE(lost, hi);
+                    if (!he) {
+                        EXPECT_LE(lost, hi);
+                    }
                 }
             }
         }
@@ -302,7 +304,9 @@ TEST_F(RangeShots, ABlastOnOneTargetHurtsThatTargetOnlyAndItsOwnBarShowsIt) {
     for (const char* name : targets) {
         SCOPED_TRACE(name);
         const Tank& t = *engine.find(name)->get_component<Tank>();
-        if (&t != &target1) EXPECT_EQ(t.HP, 100) << "untouched";
+        if (&t != &target1) {
+            EXPECT_EQ(t.HP, 100) << "untouched";
+        }
     }
     run(0.1f);
     const auto* bar = engine.find("Targets/Target1")->get_component_in_children<TankAIHPUi>();
