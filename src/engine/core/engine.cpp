@@ -27,7 +27,7 @@ Engine::Engine(EngineConfig config)
 
 Engine::~Engine() {
     // Tear the scene down with the usual callbacks, then the subsystems.
-    for (auto& s : subsystem_order_) s->scene_unloading(*this);
+    each_subsystem([&](Subsystem& s) { s.scene_unloading(*this); });
     for (auto& go : objects_)
         if (!go->destroyed_ && !go->transform().parent()) destroy_now(*go);
     for (auto& e : routines_)
@@ -417,7 +417,7 @@ void Engine::run_fixed_steps() {
             if (c && c->started_ && (c->callbacks_ & Component::kFixedUpdate))
                 call(*c, "fixed_update", [c] { c->fixed_update(); });
         }
-        for (Subsystem* s : subsystem_order_) s->fixed_step(*this);
+        each_subsystem([&](Subsystem& s) { s.fixed_step(*this); });
         time.in_fixed_step = false;
         time.delta_time = saved_dt;
     }
@@ -443,16 +443,16 @@ void Engine::run_starts() {
 }
 
 void Engine::run_gui() {
-    for (Subsystem* s : subsystem_order_) s->gui_begin(*this);
+    each_subsystem([&](Subsystem& s) { s.gui_begin(*this); });
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && (c->callbacks_ & Component::kGui)) {
-            for (Subsystem* s : subsystem_order_) s->before_gui_call(*this, *c);
+            each_subsystem([&](Subsystem& s) { s.before_gui_call(*this, *c); });
             call(*c, "on_gui", [c] { c->on_gui(); });
         }
     }
-    for (Subsystem* s : subsystem_order_) s->gui_end(*this);
+    each_subsystem([&](Subsystem& s) { s.gui_end(*this); });
 }
 
 void Engine::tick(float real_dt) {
@@ -465,7 +465,7 @@ void Engine::tick(float real_dt) {
 
     run_fixed_steps();
     run_starts();
-    for (Subsystem* s : subsystem_order_) s->before_update(*this);
+    each_subsystem([&](Subsystem& s) { s.before_update(*this); });
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && (c->callbacks_ & Component::kUpdate)) call(*c, "update", [c] { c->update(); });
@@ -476,7 +476,7 @@ void Engine::tick(float real_dt) {
         if (c && c->started_ && (c->callbacks_ & Component::kLateUpdate))
             call(*c, "late_update", [c] { c->late_update(); });
     }
-    for (Subsystem* s : subsystem_order_) s->render(*this);
+    each_subsystem([&](Subsystem& s) { s.render(*this); });
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
         Component* c = live_[i];
         if (c && c->started_ && (c->callbacks_ & Component::kPostRender))
@@ -488,7 +488,7 @@ void Engine::tick(float real_dt) {
     compact_lists();
     perform_scene_load();
     compact_lists();
-    for (Subsystem* s : subsystem_order_) s->frame_end(*this);
+    each_subsystem([&](Subsystem& s) { s.frame_end(*this); });
 }
 
 // ---------------------------------------------------------------------------
@@ -541,7 +541,7 @@ std::optional<ContentError> Engine::load_scene_now(const std::string& name) {
 
 void Engine::swap_in_scene(const std::string& name, int index, ObjectList staged,
                            const nlohmann::json& settings) {
-    for (Subsystem* s : subsystem_order_) s->scene_unloading(*this);
+    each_subsystem([&](Subsystem& s) { s.scene_unloading(*this); });
     std::vector<GameObject*> roots;
     for (auto& go : objects_)
         if (!go->destroyed_ && !go->transform().parent() && !go->kept_) roots.push_back(go.get());
@@ -552,7 +552,7 @@ void Engine::swap_in_scene(const std::string& name, int index, ObjectList staged
     scene_index_ = index;
     emit(EngineEvent::Kind::Scene, name);
     adopt(std::move(staged));
-    for (Subsystem* s : subsystem_order_) s->scene_loaded(*this, settings);
+    each_subsystem([&](Subsystem& s) { s.scene_loaded(*this, settings); });
 }
 
 void Engine::quit() {

@@ -191,6 +191,12 @@ private:
     void emit(EngineEvent::Kind kind, const std::string& text, LogLevel level = LogLevel::Info);
     void resume(RoutineEntry& e);
     template <class F> void call(Component& c, const char* what, F&& f);
+    /// Calls `f` on each subsystem in creation order, by index: a subsystem created during
+    /// the pass (a click handler asking for the device, say) would otherwise invalidate the
+    /// loop; it joins from the next pass.
+    template <class F> void each_subsystem(F&& f) {
+        for (size_t i = 0, n = subsystem_order_.size(); i < n; ++i) f(*subsystem_order_[i]);
+    }
 
     EngineConfig config_;
     std::unique_ptr<Content> content_;

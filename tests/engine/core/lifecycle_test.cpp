@@ -17,7 +17,7 @@ void trace(const std::string& s) {
 
 /// Records every callback it gets, prefixed by its label.
 class Recorder : public Component {
-public:
+  public:
     std::string label = "r";
     int updates = 0, fixed = 0;
     void awake() override { trace(label + ".awake"); }
@@ -41,7 +41,7 @@ struct Hit {
 };
 
 class Receiver : public Component {
-public:
+  public:
     int total = 0;
     int pings = 0;
     Ref<GameObject> partner;
@@ -50,15 +50,17 @@ public:
 };
 
 class Waiter : public Component {
-public:
+  public:
     int stage = 0;
     float wait = 1;
     bool real = false;
     void start() override { start_routine(run()); }
     Routine run() {
         stage = 1;
-        if (real) co_await real_seconds(wait);
-        else co_await seconds(wait);
+        if (real)
+            co_await real_seconds(wait);
+        else
+            co_await seconds(wait);
         stage = 2;
         co_await next_frame();
         stage = 3;
@@ -67,15 +69,19 @@ public:
 
 } // namespace
 
-ZK_REFLECT(Recorder, Component) { t.field("label", &Recorder::label); }
+ZK_REFLECT(Recorder, Component) {
+    t.field("label", &Recorder::label);
+}
 ZK_REFLECT(Receiver, Component) {
     t.field("total", &Receiver::total).field("partner", &Receiver::partner);
     t.message("Hurt", &Receiver::Hurt).message("Ping", &Receiver::Ping);
 }
-ZK_REFLECT(Waiter, Component) { t.field("wait", &Waiter::wait).field("real", &Waiter::real); }
+ZK_REFLECT(Waiter, Component) {
+    t.field("wait", &Waiter::wait).field("real", &Waiter::real);
+}
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_trace = &log; }
     void TearDown() override { g_trace = nullptr; }
     std::vector<std::string> log;
@@ -102,10 +108,12 @@ TEST_F(Lifecycle, FixedStepsFollowAccumulatedTime) {
     engine.time.fixed_delta_time = 0.02f;
     engine.tick(dt); // start
     const int before = r.fixed;
-    for (int i = 0; i < 120; ++i) engine.tick(dt); // one second
+    for (int i = 0; i < 120; ++i)
+        engine.tick(dt); // one second
     EXPECT_NEAR(r.fixed - before, 50, 1);
     engine.time.time_scale = 0;
-    for (int i = 0; i < 120; ++i) engine.tick(dt);
+    for (int i = 0; i < 120; ++i)
+        engine.tick(dt);
     EXPECT_NEAR(r.fixed - before, 50, 1) << "time scale 0 freezes fixed steps";
     EXPECT_EQ(r.updates, 241) << "frames still run";
 }
@@ -136,10 +144,12 @@ TEST_F(Lifecycle, DestroyAfterDelayUsesGameTime) {
     auto& go = engine.create_object("Later");
     Ref<GameObject> h(&go);
     engine.destroy(go, 0.5f);
-    for (int i = 0; i < 59; ++i) engine.tick(dt);
+    for (int i = 0; i < 59; ++i)
+        engine.tick(dt);
     EXPECT_TRUE(h);
     engine.time.time_scale = 0;
-    for (int i = 0; i < 120; ++i) engine.tick(dt);
+    for (int i = 0; i < 120; ++i)
+        engine.tick(dt);
     EXPECT_TRUE(h) << "a paused game does not advance the delay";
     engine.time.time_scale = 1;
     engine.tick(dt);
@@ -185,10 +195,12 @@ TEST_F(Lifecycle, RoutinesWaitOnScaledTimeAndFreezeAtTimeScaleZero) {
     engine.tick(dt);
     EXPECT_EQ(w.stage, 1);
     engine.time.time_scale = 0;
-    for (int i = 0; i < 200; ++i) engine.tick(dt);
+    for (int i = 0; i < 200; ++i)
+        engine.tick(dt);
     EXPECT_EQ(w.stage, 1) << "scaled waits are frozen at time scale 0";
     engine.time.time_scale = 1;
-    for (int i = 0; i < 60; ++i) engine.tick(dt);
+    for (int i = 0; i < 60; ++i)
+        engine.tick(dt);
     EXPECT_EQ(w.stage, 2);
     engine.tick(dt);
     EXPECT_EQ(w.stage, 3);
@@ -199,9 +211,11 @@ TEST_F(Lifecycle, RealTimeWaitsIgnoreTheTimeScale) {
     w.wait = 0.25f;
     w.real = true;
     engine.time.time_scale = 0;
-    for (int i = 0; i < 20; ++i) engine.tick(dt);
+    for (int i = 0; i < 20; ++i)
+        engine.tick(dt);
     EXPECT_EQ(w.stage, 1);
-    for (int i = 0; i < 20; ++i) engine.tick(dt);
+    for (int i = 0; i < 20; ++i)
+        engine.tick(dt);
     EXPECT_EQ(w.stage, 3);
 }
 
@@ -211,7 +225,8 @@ TEST_F(Lifecycle, RoutinesEndWithTheirObject) {
     w.wait = 0.1f;
     engine.tick(dt);
     go.set_active(false);
-    for (int i = 0; i < 40; ++i) engine.tick(dt);
+    for (int i = 0; i < 40; ++i)
+        engine.tick(dt);
     EXPECT_EQ(w.stage, 1) << "hiding the object stops its routines";
 }
 
@@ -256,7 +271,8 @@ TEST_F(Lifecycle, SpawnCopiesFieldsAndPointsInternalReferencesAtTheCopy) {
     ASSERT_TRUE(cr->partner);
     EXPECT_NE(cr->partner.get(), &turret);
     EXPECT_EQ(cr->partner.get(), &copy.transform().find("Turret")->game_object());
-    EXPECT_EQ(cr->partner->get_component<Receiver>()->partner.get(), &outsider) << "outside references stay";
+    EXPECT_EQ(cr->partner->get_component<Receiver>()->partner.get(), &outsider)
+        << "outside references stay";
     const Vec3 p = cr->partner->transform().position();
     EXPECT_NEAR(p.x, 10, 1e-4f);
     EXPECT_NEAR(p.y, 2, 1e-4f);
@@ -286,9 +302,11 @@ TEST(Transform, HierarchyAndConversions) {
 
 TEST(Scenes, LoadAtEndOfFrameKeepsMarkedObjects) {
     test::TempContent content;
-    content.write("scenes/scenes.json",
-                  R"({"scenes": [{"name": "One", "file": "one.json"}, {"name": "Two", "file": "two.json"}]})");
-    content.write("scenes/one.json", R"({"objects": [{"name": "First"}, {"name": "Keeper", "keep": true}]})");
+    content.write(
+        "scenes/scenes.json",
+        R"({"scenes": [{"name": "One", "file": "one.json"}, {"name": "Two", "file": "two.json"}]})");
+    content.write("scenes/one.json",
+                  R"({"objects": [{"name": "First"}, {"name": "Keeper", "keep": true}]})");
     content.write("scenes/two.json", R"({"objects": [{"name": "Second"}]})");
     Engine engine{EngineConfig{content.dir()}};
     ASSERT_FALSE(engine.load_scene_now("One"));
@@ -309,4 +327,37 @@ TEST(Scenes, LoadAtEndOfFrameKeepsMarkedObjects) {
     EXPECT_EQ(engine.scene_name(), "One");
     EXPECT_FALSE(engine.load_scene("Nowhere"));
     EXPECT_FALSE(engine.load_scene(7));
+}
+
+namespace {
+
+template <int N> struct CountingSubsystem : Subsystem {
+    explicit CountingSubsystem(Engine&) {}
+    int updates = 0;
+    void before_update(Engine&) override { ++updates; }
+};
+
+/// Asks for new subsystems from inside a pass over the subsystems, as a click handler
+/// that reaches for the device does during the UI's event pass.
+struct GrowingSubsystem : Subsystem {
+    explicit GrowingSubsystem(Engine&) {}
+    void before_update(Engine& e) override {
+        e.subsystem<CountingSubsystem<1>>();
+        e.subsystem<CountingSubsystem<2>>();
+        e.subsystem<CountingSubsystem<3>>();
+        e.subsystem<CountingSubsystem<4>>();
+        e.subsystem<CountingSubsystem<5>>();
+    }
+};
+
+} // namespace
+
+TEST(Subsystems, OneCreatedDuringAPassJoinsFromTheNextPass) {
+    Engine engine{EngineConfig{}};
+    engine.subsystem<GrowingSubsystem>();
+    engine.tick(1.0f / 60);
+    EXPECT_EQ(engine.subsystem<CountingSubsystem<1>>().updates, 0);
+    engine.tick(1.0f / 60);
+    EXPECT_EQ(engine.subsystem<CountingSubsystem<1>>().updates, 1);
+    EXPECT_EQ(engine.subsystem<CountingSubsystem<5>>().updates, 1);
 }

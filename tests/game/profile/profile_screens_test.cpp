@@ -382,6 +382,31 @@ TEST(ProfileTotals, TheMainMenuSettlesTheBattleOnceAndLeadsToEveryProfileScreen)
     }
 }
 
+TEST(ProfileTotals, TheResultScreenSettlesAfterCountingSoQuittingThereLosesNothing) {
+    struct Case {
+        const char* scene;
+        int victories, defeats;
+    };
+    for (const Case& c :
+         {Case{"Gameover", 1, 0}, Case{"GameOver", 1, 0}, Case{"gameover_shibai", 0, 1}}) {
+        SCOPED_TRACE(c.scene);
+        Game g;
+        const int before = profile().get(ProfileKey::Money);
+        g.load("Battlefield");
+        TankGame::Money = 70;
+        TankGame::PlayerScore = 6; // an A on the result screens
+        g.load(c.scene);
+        EXPECT_EQ(profile().get(ProfileKey::Money), before + 70);
+        EXPECT_EQ(profile().get(ProfileKey::shengli), c.victories);
+        EXPECT_EQ(profile().get(ProfileKey::shibai), c.defeats);
+        EXPECT_EQ(profile().get(ProfileKey::aScore), 1);
+        // The menu after it adds nothing more.
+        g.load("zolvek_menu");
+        EXPECT_EQ(profile().get(ProfileKey::Money), before + 70);
+        EXPECT_EQ(profile().get(ProfileKey::aScore), 1);
+    }
+}
+
 TEST(Lottery, AWinIsSavedWithTheMoneyAndShownAtOnce) {
     Game g;
     profile().set(ProfileKey::Money, 10000);
