@@ -78,6 +78,9 @@ class PostgresUserStore : public UserStore {
   private:
     struct Result {
         PGresult* r;
+        explicit Result(PGresult* result) : r(result) {}
+        Result(const Result&) = delete;
+        Result& operator=(const Result&) = delete;
         ~Result() { PQclear(r); }
     };
     struct Lease {
