@@ -9,6 +9,8 @@
 #include "engine/web/online_settings.hpp"
 #include "game/battle/battle_demo.hpp"
 #include "game/online/net_battle.hpp"
+#include "game/battle/desktop_controls.hpp"
+#include "game/online/ad_sdk.hpp"
 #include "service/serve.hpp"
 
 #include <CLI/CLI.hpp>
@@ -27,15 +29,16 @@ constexpr const char* kDefaultPlayScene = "zolvek_duikang";
 /// Without a display, play runs the battle headless with the player's tank on its
 /// autopilot, printing progress until a result scene loads.
 int play_headless(const std::filesystem::path& content, const std::string& scene_name, double seconds,
-                  unsigned long long seed) {
+                  unsigned long long seed, bool verbose) {
     std::cout << "zolvek: no display, so no window: running the battle headless, the player's tank on autopilot.\n"
                  "        (set DISPLAY for a window, or use --screenshot FILE to render offscreen)\n";
     zk::Engine engine(zk::EngineConfig{content, seed, true});
     // The battle's own chatter (every hit is logged) would drown the progress lines;
     // warnings and errors still show.
     zk::set_console_log(false);
-    engine.on_event = [](const zk::EngineEvent& e) {
-        if (e.kind == zk::EngineEvent::Kind::Log && e.level != zk::LogLevel::Info) std::cerr << e.text << "\n";
+    engine.on_event = [verbose](const zk::EngineEvent& e) {
+        if (e.kind == zk::EngineEvent::Kind::Log && (verbose || e.level != zk::LogLevel::Info))
+            std::cerr << e.text << "\n";
     };
     if (engine.content().table_error()) {
         std::cerr << engine.content().table_error()->text() << "\n";
@@ -135,6 +138,12 @@ int main(int argc, char** argv) {
         play->add_option("--host", host_port, "open the battle to a second player on PORT (default 7777)")->expected(0, 1);
     auto* join_opt = play->add_option("--join", join_address, "join the battle hosted at ADDRESS[:PORT]");
     host_opt->excludes(join_opt);
+    play->add_flag("--verbose", po.verbose, "print every log line (default: warnings and errors only)");
+    play->add_option("--ads", adsdk::Settings::Provider, "advertising provider: none (default) or test (local test ads)")
+        ->check(CLI::IsMember({"none", "test"}));
+    play->add_option("--mouse-sensitivity", DesktopControls::MouseSensitivity, "mouse-look speed factor (default 1)")
+        ->check(CLI::Range(0.05, 20.0));
+    play->add_flag("--invert-y", DesktopControls::InvertY, "moving the mouse up lowers the view");
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;
@@ -227,12 +236,16 @@ int main(int argc, char** argv) {
         }
         const auto accounts = embed_account_service(content, service::default_database_path());
         if (screenshot.empty() && !zk::Window::display_available())
-            return play_headless(content, play_scene, play_seconds, po.seed);
+            return play_headless(content, play_scene, play_seconds, po.seed, po.verbose);
         po.frames = static_cast<unsigned long long>(play_frames);
         po.content_dir = content;
         po.scene = play_scene;
         po.screenshot = screenshot;
         if (!screenshot.empty() && po.frames == 0) po.frames = 60;
+        if (const std::string problem = zk::check_play_options(po); !problem.empty()) {
+            std::cerr << "zolvek play: " << problem << "\n";
+            return 2;
+        }
         return zk::run_windowed(po, std::cout, std::cerr);
     }
     if (*sim) {

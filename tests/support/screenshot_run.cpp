@@ -36,7 +36,8 @@ int Screenshot::occurrences(const std::string& word) const {
     return n;
 }
 
-Screenshot run_screenshot(const std::string& name, const std::string& args, const std::string& script) {
+Screenshot run_screenshot(const std::string& name, const std::string& args,
+                          const std::string& script) {
     const fs::path dir = fs::path(ZOLVEK_BUILD_DIR) / "screenshots";
     fs::create_directories(dir);
     const fs::path png = dir / (name + ".png");
@@ -44,10 +45,11 @@ Screenshot run_screenshot(const std::string& name, const std::string& args, cons
     const fs::path log = dir / (name + ".log");
     std::ofstream(input) << script;
     fs::remove(png);
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(ZOLVEK_BINARY) +
-                            "' play --content '" + std::string(ZOLVEK_SOURCE_DIR) + "/content' " + args +
-                            " --screenshot '" + png.string() + "' --script '" + input.string() + "' > '" +
-                            log.string() + "' 2>&1";
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                            std::string(ZOLVEK_BINARY) + "' play --verbose --content '" +
+                            std::string(ZOLVEK_SOURCE_DIR) + "/content' " + args +
+                            " --screenshot '" + png.string() + "' --script '" + input.string() +
+                            "' > '" + log.string() + "' 2>&1";
     Screenshot s;
     const int status = std::system(cmd.c_str());
     std::stringstream text;

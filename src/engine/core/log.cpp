@@ -8,13 +8,15 @@ namespace zk {
 
 namespace {
 bool g_console = true;
-}
+LogLevel g_least = LogLevel::Info;
+} // namespace
 
 void set_console_log(bool on) { g_console = on; }
+void set_console_level(LogLevel least) { g_least = least; }
 
 void log_at(LogLevel level, const std::string& text) {
     if (Engine* e = Engine::current_or_null()) e->emit_log(level, text);
-    if (!g_console) return;
+    if (!g_console || static_cast<int>(level) < static_cast<int>(g_least)) return;
     switch (level) {
     case LogLevel::Info: spdlog::info("{}", text); break;
     case LogLevel::Warning: spdlog::warn("{}", text); break;

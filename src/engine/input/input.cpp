@@ -20,6 +20,9 @@ const std::vector<std::string>& Input::key_names() {
               "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "Comma",
               "Period", "Slash", "Minus", "Equals", "KeypadEnter", "CapsLock"})
             n.emplace_back(k);
+        for (const char* k : {"A", "B", "X", "Y", "Back", "Start", "Guide", "LeftStick", "RightStick",
+                              "LeftShoulder", "RightShoulder", "DPadUp", "DPadDown", "DPadLeft", "DPadRight"})
+            n.push_back(std::string("Gamepad") + k);
         std::sort(n.begin(), n.end());
         return n;
     }();
@@ -32,10 +35,12 @@ bool Input::is_key_name(std::string_view name) {
 }
 
 void Input::set_key(const std::string& key, bool held) {
-    if (held)
+    if (held) {
         next_held_.insert(key);
-    else
+        pressed_.insert(key);
+    } else {
         next_held_.erase(key);
+    }
 }
 
 void Input::set_mouse_button(int button, bool held) { set_key("Mouse" + std::to_string(button), held); }
@@ -44,18 +49,25 @@ void Input::set_axis(const std::string& axis, float value) { next_axes_[axis] = 
 
 void Input::clear() {
     next_held_.clear();
+    pressed_.clear();
     next_axes_.clear();
     next_touches_.clear();
+    pad_axes_.clear();
 }
 
 void Input::begin_frame() {
     down_.clear();
     up_.clear();
-    for (const auto& k : next_held_)
+    // A key pressed and released again between two frames (a quick tap) counts as held
+    // for this one frame, so it goes down now and up in the next frame like any press.
+    std::set<std::string, std::less<>> now = next_held_;
+    now.insert(pressed_.begin(), pressed_.end());
+    pressed_.clear();
+    for (const auto& k : now)
         if (!held_.count(k)) down_.insert(k);
     for (const auto& k : held_)
-        if (!next_held_.count(k)) up_.insert(k);
-    held_ = next_held_;
+        if (!now.count(k)) up_.insert(k);
+    held_ = std::move(now);
     axes_ = std::move(next_axes_);
     next_axes_.clear();
     touches_ = next_touches_;
@@ -72,9 +84,55 @@ void Input::begin_frame() {
     if (!multi_touch_enabled && touches_.size() > 1) touches_.resize(1);
 }
 
-bool Input::get_key(std::string_view key) const { return held_.count(key) > 0; }
-bool Input::get_key_down(std::string_view key) const { return down_.count(key) > 0; }
-bool Input::get_key_up(std::string_view key) const { return up_.count(key) > 0; }
+bool Input::raw_key(const std::set<std::string, std::less<>>& set, std::string_view key) const {
+    if (set.count(key)) return true;
+    if (auto it = aliases_.find(key); it != aliases_.end())
+        for (const auto& a : it->second)
+            if (set.count(a)) return true;
+    return false;
+}
+
+bool Input::get_key(std::string_view key) const { return raw_key(held_, key); }
+bool Input::get_key_down(std::string_view key) const { return raw_key(down_, key); }
+bool Input::get_key_up(std::string_view key) const { return raw_key(up_, key); }
+
+void Input::bind(const std::string& key, const std::string& alias) {
+    auto& list = aliases_[key];
+    if (std::find(list.begin(), list.end(), alias) == list.end()) list.push_back(alias);
+}
+
+bool Input::is_gamepad_axis_name(std::string_view name) {
+    for (const char* n : {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"})
+        if (name == n) return true;
+    return false;
+}
+
+void Input::set_gamepad_axis(std::string_view axis, float value) {
+    const bool trigger = axis.ends_with("Trigger");
+    pad_axes_[std::string(axis)] = clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+}
+
+float Input::gamepad_axis(std::string_view axis) const {
+    auto it = pad_axes_.find(axis);
+    return it == pad_axes_.end() ? 0.0f : it->second;
+}
+
+Vec2 Input::gamepad_stick(std::string_view side) const {
+    const std::string s(side);
+    const Vec2 raw(gamepad_axis(s + "X"), gamepad_axis(s + "Y"));
+    const float len = glm::length(raw);
+    const float dz = clamp(gamepad_dead_zone, 0.0f, 0.95f);
+    if (len <= dz) return Vec2(0);
+    // Rescaled so the edge of the dead zone is 0 and full tilt still 1.
+    const float scaled = std::min(1.0f, (len - dz) / (1 - dz));
+    return raw * (scaled / len);
+}
+
+float Input::gamepad_trigger(std::string_view side) const {
+    const float v = gamepad_axis(std::string(side) + "Trigger");
+    const float dz = clamp(trigger_dead_zone, 0.0f, 0.95f);
+    return v <= dz ? 0.0f : (v - dz) / (1 - dz);
+}
 
 bool Input::get_mouse_button(int button) const { return get_key("Mouse" + std::to_string(button)); }
 bool Input::get_mouse_button_down(int button) const {

@@ -33,6 +33,8 @@ public:
     static const std::vector<std::string>& key_names();
 
     // --- what a source sets, between frames
+    /// A key goes down or up. A key that goes down and up again before the next frame
+    /// still counts: it is held (and down) in that frame and up in the one after.
     void set_key(const std::string& key, bool held);
     void set_mouse_button(int button, bool held);
     /// An axis value for the coming frame only ("Mouse X", "Mouse ScrollWheel", ...).
@@ -42,6 +44,12 @@ public:
     void set_axis_now(const std::string& axis, float value) { axes_[axis] = value; }
     void set_mouse_position(const Vec2& p) { mouse_position_ = p; }
     void set_touches(std::vector<Touch> touches) { next_touches_ = std::move(touches); }
+    /// A game-controller axis: "LeftX", "LeftY", "RightX", "RightY" in [-1, 1] (Y up
+    /// positive), "LeftTrigger", "RightTrigger" in [0, 1]. It keeps its value until the
+    /// source changes it (a stick stays where it is held).
+    void set_gamepad_axis(std::string_view axis, float value);
+    /// Whether `name` is one of the game-controller axis names above.
+    static bool is_gamepad_axis_name(std::string_view name);
     /// Releases everything held (focus lost, scene tests).
     void clear();
 
@@ -59,20 +67,41 @@ public:
     bool get_mouse_button_up(int button) const;
     /// Axis value this frame; "Horizontal" and "Vertical" come from A/D, W/S and the arrows.
     float get_axis(std::string_view axis) const;
+    /// A game-controller axis as the source set it (no dead zone).
+    float gamepad_axis(std::string_view axis) const;
+    /// A stick ("Left" or "Right") with the radial dead zone taken out: 0 inside
+    /// `gamepad_dead_zone`, then rising from 0 to 1 at full tilt.
+    Vec2 gamepad_stick(std::string_view side) const;
+    /// A trigger ("Left" or "Right") in [0, 1], 0 below `trigger_dead_zone`.
+    float gamepad_trigger(std::string_view side) const;
+    /// Makes `alias` (a gamepad button, another key) read as `key` too: get_key, _down
+    /// and _up of `key` also answer for it. The game's controls bind their pad buttons so.
+    void bind(const std::string& key, const std::string& alias);
     Vec2 mouse_position() const { return mouse_position_; }
     const std::vector<Touch>& touches() const { return touches_; }
     int touch_count() const { return static_cast<int>(touches_.size()); }
     const Touch& get_touch(int i) const { return touches_.at(static_cast<size_t>(i)); }
 
     bool multi_touch_enabled = true;
+    /// Set once touch input has been seen (a finger on a touch screen, a scripted touch or
+    /// scripted pointer on a widget). On-screen touch controls show only then.
+    bool touch_in_use = false;
+    /// Sticks moved less than this (of full tilt) count as centred.
+    float gamepad_dead_zone = 0.2f;
+    float trigger_dead_zone = 0.1f;
     /// Cursor state the window applies (locked to the window centre and hidden).
     bool cursor_locked = false;
     bool cursor_visible = true;
 
 private:
     std::set<std::string, std::less<>> next_held_, held_, down_, up_;
+    /// Keys that went down since the last frame, even if already released again.
+    std::set<std::string, std::less<>> pressed_;
     std::map<std::string, float, std::less<>> next_axes_, axes_;
     std::vector<Touch> next_touches_, touches_;
+    std::map<std::string, float, std::less<>> pad_axes_;
+    std::map<std::string, std::vector<std::string>, std::less<>> aliases_;
+    bool raw_key(const std::set<std::string, std::less<>>& set, std::string_view key) const;
     Vec2 mouse_position_{0};
 };
 

@@ -15,7 +15,11 @@
 
 #include <SDL.h>
 
+#include "engine/core/log.hpp"
+
 #include <chrono>
+#include <cmath>
+#include <sstream>
 #include <optional>
 #include <cstdlib>
 #include <ostream>
@@ -48,10 +52,39 @@ void fill_graphics_info(Engine& engine, const Window& w) {
 /// Frames drawn before a screenshot even when --skip-seconds would skip them.
 constexpr unsigned long long kDrawnBeforePicture = 12;
 
+std::string check_play_options(const PlayOptions& o) {
+    if (o.skip_seconds <= 0) return {};
+    if (o.screenshot.empty()) return "--skip-seconds only works with --screenshot";
+    // Screenshot frames are 1/120 s each.
+    const auto skipped = static_cast<unsigned long long>(std::ceil(o.skip_seconds * 120.0 - 1e-6));
+    if (o.frames < skipped) {
+        std::ostringstream s;
+        s << "--skip-seconds " << o.skip_seconds << " skips " << skipped << " frames, but --frames is " << o.frames
+          << ": give --frames at least " << skipped << " (for example " << skipped + kDrawnBeforePicture << ")";
+        return s.str();
+    }
+    return {};
+}
+
+bool sound_output_likely() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists("/dev/snd", ec) && !fs::is_empty("/dev/snd", ec)) return true;
+    if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return true;
+    if (const char* r = std::getenv("XDG_RUNTIME_DIR"); r && *r)
+        if (fs::exists(fs::path(r) / "pulse" / "native", ec) || fs::exists(fs::path(r) / "pipewire-0", ec)) return true;
+    return false;
+}
+
 int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     // Headless machines have no sound card either; SDL's dummy driver keeps the mixer
     // (and its timing) working without ALSA noise.
-    if (!Window::display_available() && !std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // So do many machines with a display (a virtual X server): the sound library would
+    // print driver errors for every device it tries.
+    if ((!Window::display_available() || !sound_output_likely()) && !std::getenv("SDL_AUDIODRIVER"))
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The battle's own chatter (every hit is logged) stays off the console unless asked.
+    set_console_level(o.verbose ? LogLevel::Info : LogLevel::Warning);
     WindowOptions wo;
     wo.width = o.width;
     wo.height = o.height;

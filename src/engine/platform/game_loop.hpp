@@ -42,11 +42,20 @@ struct PlayOptions {
     /// taken a little later still shows this one. Empty: for all of `linger_seconds`.
     std::function<bool(Engine&)> linger_while;
     double linger_seconds = 0;
+    /// Echo every log line to the console; otherwise only warnings and errors.
+    bool verbose = false;
 };
 
 /// Runs the game in a window; returns the process exit code. Frame time is the real
 /// time between frames, except with a screenshot, where every frame is 1/120 s so the
 /// picture is the same on every run.
 int run_windowed(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+/// What is wrong with the options, or "" (--skip-seconds needs a screenshot and at least
+/// as many frames as it skips).
+std::string check_play_options(const PlayOptions& options);
+
+/// Whether the machine looks able to play sound: a sound card, or a sound server's socket.
+bool sound_output_likely();
 
 } // namespace zk

@@ -36,6 +36,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
     }
+    // Game controllers are optional: without the subsystem the game plays without them.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log_warning(std::string("window: no game controller support: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -72,6 +75,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 Window::~Window() {
     RenderSystem::set_gpu_available(false);
     if (locked_) SDL_SetRelativeMouseMode(SDL_FALSE);
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -80,6 +85,27 @@ Window::~Window() {
 std::string Window::renderer_name() const {
     const auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return s ? s : "";
+}
+
+std::string Window::pad_button_name(int b) {
+    switch (b) {
+    case SDL_CONTROLLER_BUTTON_A: return "GamepadA";
+    case SDL_CONTROLLER_BUTTON_B: return "GamepadB";
+    case SDL_CONTROLLER_BUTTON_X: return "GamepadX";
+    case SDL_CONTROLLER_BUTTON_Y: return "GamepadY";
+    case SDL_CONTROLLER_BUTTON_BACK: return "GamepadBack";
+    case SDL_CONTROLLER_BUTTON_GUIDE: return "GamepadGuide";
+    case SDL_CONTROLLER_BUTTON_START: return "GamepadStart";
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "GamepadLeftStick";
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "GamepadRightStick";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "GamepadLeftShoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "GamepadRightShoulder";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "GamepadDPadUp";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "GamepadDPadDown";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "GamepadDPadLeft";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "GamepadDPadRight";
+    default: return "";
+    }
 }
 
 std::string Window::key_name(int k) {
@@ -153,9 +179,44 @@ void Window::process(const SDL_Event& e, Input& input) {
         if (!name.empty()) input.set_key(name, e.type == SDL_KEYDOWN);
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            pads_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+            const char* name = SDL_GameControllerName(pad);
+            log(std::string("window: game controller ") + (name ? name : "") + " connected");
+        }
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+            SDL_GameControllerClose(it->second);
+            pads_.erase(it);
+            for (const char* a : {"LeftX", "LeftY", "RightX", "RightY", "LeftTrigger", "RightTrigger"})
+                input.set_gamepad_axis(a, 0);
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION: {
+        const float v = std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f);
+        switch (e.caxis.axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: input.set_gamepad_axis("LeftX", v); break;
+        case SDL_CONTROLLER_AXIS_LEFTY: input.set_gamepad_axis("LeftY", -v); break; // SDL: down positive
+        case SDL_CONTROLLER_AXIS_RIGHTX: input.set_gamepad_axis("RightX", v); break;
+        case SDL_CONTROLLER_AXIS_RIGHTY: input.set_gamepad_axis("RightY", -v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: input.set_gamepad_axis("LeftTrigger", v); break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: input.set_gamepad_axis("RightTrigger", v); break;
+        default: break;
+        }
+        break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (const std::string name = pad_button_name(e.cbutton.button); !name.empty())
+            input.set_key(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
     case SDL_MOUSEMOTION:
         mouse_delta_ += Vec2(static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel));
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        // A captured cursor stays at the centre; only its movement counts (mouse look).
+        if (locked_) break;
         input.set_mouse_position({static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y)});
         if (auto it = touches_.find(kMouseFinger); it != touches_.end()) {
             const Vec2 p(static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y));
@@ -178,10 +239,12 @@ void Window::process(const SDL_Event& e, Input& input) {
         default: break;
         }
         if (b >= 0) input.set_mouse_button(b, down);
-        const Vec2 p(static_cast<float>(e.button.x), h - static_cast<float>(e.button.y));
+        const Vec2 p = locked_ ? Vec2(static_cast<float>(width_) / 2, h / 2)
+                               : Vec2(static_cast<float>(e.button.x), h - static_cast<float>(e.button.y));
         input.set_mouse_position(p);
-        // Without a touch screen the left button is one finger.
-        if (b == 0 && !real_touch_seen_) {
+        // Without a touch screen the left button is one finger, unless the cursor is
+        // captured (then it is the trigger, not a pointer).
+        if (b == 0 && !real_touch_seen_ && (!locked_ || !down)) {
             if (down) {
                 Touch t;
                 t.finger_id = 0;
@@ -199,6 +262,7 @@ void Window::process(const SDL_Event& e, Input& input) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         real_touch_seen_ = true;
+        input.touch_in_use = true;
         touches_.erase(kMouseFinger);
         const Vec2 p(e.tfinger.x * static_cast<float>(width_), (1 - e.tfinger.y) * h);
         const int64_t id = static_cast<int64_t>(e.tfinger.fingerId);
@@ -268,7 +332,13 @@ bool Window::poll_events(Input& input) {
 void Window::apply_cursor(const Input& input) {
     if (input.cursor_locked != locked_) {
         locked_ = input.cursor_locked;
-        SDL_SetRelativeMouseMode(locked_ ? SDL_TRUE : SDL_FALSE);
+        if (SDL_SetRelativeMouseMode(locked_ ? SDL_TRUE : SDL_FALSE) != 0 && locked_ && !capture_warned_) {
+            capture_warned_ = true;
+            log_warning(std::string("window: cannot capture the mouse: ") + SDL_GetError());
+        }
+        // A finger made of the left button does not survive a capture.
+        if (locked_)
+            if (auto it = touches_.find(kMouseFinger); it != touches_.end()) it->second.phase = TouchPhase::Ended;
     }
     SDL_ShowCursor(input.cursor_visible && !locked_ ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace zk {
@@ -66,6 +67,8 @@ public:
 
     /// Engine key name of an SDL key code, or "" for keys the engine does not name.
     static std::string key_name(int sdl_keycode);
+    /// Engine key name of an SDL game-controller button ("GamepadA", ...), or "".
+    static std::string pad_button_name(int sdl_button);
 
 private:
     Window() = default;
@@ -77,10 +80,13 @@ private:
     bool full_screen_ = false;
     bool quit_ = false;
     bool locked_ = false;
+    bool capture_warned_ = false;
     Vec2 mouse_delta_{0};
     float wheel_ = 0;
     std::map<int64_t, Touch> touches_;
     bool real_touch_seen_ = false;
+    /// Open game controllers by joystick instance id.
+    std::map<int, _SDL_GameController*> pads_;
 };
 
 } // namespace zk

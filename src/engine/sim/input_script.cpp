@@ -30,7 +30,7 @@ std::optional<TouchPhase> phase_of(const std::string& s) {
 }
 
 const std::vector<std::string> kInputKeys = {"frame", "time", "keys_down", "keys_up", "mouse_down", "mouse_up",
-                                             "axes",  "mouse_position", "touches"};
+                                             "axes",  "mouse_position", "touches", "gamepad"};
 
 std::string check_event(const nlohmann::json& e) {
     const RefResolver none;
@@ -54,6 +54,15 @@ std::string check_event(const nlohmann::json& e) {
             for (auto a = it->begin(); a != it->end(); ++a)
                 if (!json_float(*a))
                     return "axes: '" + a.key() + "' needs a number (in a float's range)";
+        }
+        if (k == "gamepad") {
+            if (!it->is_object()) return "gamepad: expected {\"LeftX\": value, ...}";
+            for (auto a = it->begin(); a != it->end(); ++a) {
+                if (!Input::is_gamepad_axis_name(a.key()))
+                    return "gamepad: unknown axis '" + a.key() +
+                           "' (LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger)";
+                if (!json_float(*a)) return "gamepad: '" + a.key() + "' needs a number (in a float's range)";
+            }
         }
         if (k == "mouse_position") {
             Vec2 p;
@@ -169,6 +178,8 @@ std::vector<std::string> InputScript::apply(Engine& engine, unsigned long long f
             else if (k == "axes")
                 for (auto a = it->begin(); a != it->end(); ++a)
                     in.set_axis(a.key(), *json_float(*a));
+            else if (k == "gamepad")
+                for (auto a = it->begin(); a != it->end(); ++a) in.set_gamepad_axis(a.key(), *json_float(*a));
             else if (k == "mouse_position")
                 in.set_mouse_position({*json_float((*it)[0]), *json_float((*it)[1])});
             else if (k == "touches") {
@@ -188,6 +199,7 @@ std::vector<std::string> InputScript::apply(Engine& engine, unsigned long long f
                     touches.push_back(touch);
                 }
                 in.set_touches(std::move(touches));
+                in.touch_in_use = true;
             } else if (auto a = actions().find(k); a != actions().end()) {
                 if (auto err = a->second(engine, *it); !err.empty()) errors.push_back(ev.place + ": " + err);
             }

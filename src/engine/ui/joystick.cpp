@@ -16,6 +16,8 @@ ZK_REFLECT_NAMED(TouchPad, Component, "TouchPad") {
     t.field("value", &TouchPad::value);
 }
 
+ZK_REFLECT_NAMED(TouchOnly, Component, "TouchOnly") { (void)t; }
+
 // ---------------------------------------------------------------------------
 // Joystick
 

@@ -61,6 +61,12 @@ private:
     int pointer_ = -1000000;
 };
 
+/// Marks an on-screen touch control (a joystick, a fire button): it and everything under
+/// it are drawn and take pointers only once touch input has been seen
+/// (`Input::touch_in_use`), so they stay off a desktop played with mouse and keyboard.
+/// The object stays active: desktop keys still press its button, scripts still reach it.
+class TouchOnly : public Component {};
+
 /// The touch-pad axis of this frame as a 2-vector ("Touchpad X", "Touchpad Y").
 Vec2 touchpad_axis(const Input& input, const std::string& axis_name = "Touchpad");
 

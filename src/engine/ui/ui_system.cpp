@@ -21,12 +21,15 @@ void ensure_widget(Component& widget) {
 
 namespace {
 
-void collect(GameObject& go, std::vector<RectTransform*>& out) {
+void collect(GameObject& go, std::vector<RectTransform*>& out, bool touch) {
     if (!go.active_in_hierarchy()) return;
     auto* rect = go.get_component<RectTransform>();
     if (!rect) return; // not a widget: nothing under it is laid out either
+    // A touch control is neither drawn nor hit until touch input has been seen.
+    if (!touch)
+        if (auto* only = go.get_component<TouchOnly>(); only && only->enabled()) return;
     out.push_back(rect);
-    for (Transform* child : go.transform().children()) collect(child->game_object(), out);
+    for (Transform* child : go.transform().children()) collect(child->game_object(), out, touch);
 }
 
 /// Every active widget rectangle, in drawing order (later ones on top): the world-space
@@ -42,8 +45,9 @@ std::vector<RectTransform*> widgets_in_order(const UiSystem& ui) {
     }
     std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<RectTransform*> out;
-    for (auto& [depth, c] : world) collect(c->game_object(), out);
-    for (Canvas* c : screen) collect(c->game_object(), out);
+    const bool touch = ui.touch_in_use();
+    for (auto& [depth, c] : world) collect(c->game_object(), out, touch);
+    for (Canvas* c : screen) collect(c->game_object(), out, touch);
     return out;
 }
 
@@ -51,7 +55,7 @@ std::vector<RectTransform*> widgets_in_order(const UiSystem& ui) {
 std::vector<RectTransform*> pointer_widgets_in_order(const UiSystem& ui) {
     std::vector<RectTransform*> out;
     for (Canvas* c : ui.root_canvases())
-        if (!c->world_space()) collect(c->game_object(), out);
+        if (!c->world_space()) collect(c->game_object(), out, ui.touch_in_use());
     return out;
 }
 
@@ -267,12 +271,14 @@ void UiSystem::before_update(Engine& engine) {
         m.id = kMousePointer;
         const Vec2 pos = in.mouse_position();
         if (fresh) m.position = pos;
-        if (m.down && !in.get_mouse_button(0)) {
+        // A captured cursor (mouse look) is no pointer: its button is the trigger.
+        const bool captured = in.cursor_locked;
+        if (m.down && (!in.get_mouse_button(0) || captured)) {
             m.position = pos;
             GameObject* hit = hit_test(pos);
             set_hover(m, hit);
             release(m, hit);
-        } else if (!m.down && in.get_mouse_button_down(0)) {
+        } else if (!m.down && in.get_mouse_button_down(0) && !captured) {
             m.position = pos;
             GameObject* hit = hit_test(pos);
             set_hover(m, hit);
@@ -365,18 +371,21 @@ int UiSystem::script_pointer_id(const std::string& name) {
 
 std::string UiSystem::script_click(const std::string& name) {
     if (auto e = check_widget(name); !e.empty()) return e;
+    engine_.input.touch_in_use = true;
     queue({ScriptOp::Click, name, {}, {}, false, false, next_frame()});
     return {};
 }
 
 std::string UiSystem::script_press(const std::string& name) {
     if (auto e = check_widget(name); !e.empty()) return e;
+    engine_.input.touch_in_use = true;
     queue({ScriptOp::Press, name, {}, {}, false, false, next_frame()});
     return {};
 }
 
 std::string UiSystem::script_release(const std::string& name) {
     if (auto e = check_widget(name); !e.empty()) return e;
+    engine_.input.touch_in_use = true;
     queue({ScriptOp::Release, name, {}, {}, false, false, next_frame()});
     return {};
 }
@@ -384,6 +393,7 @@ std::string UiSystem::script_release(const std::string& name) {
 std::string UiSystem::script_drag(const std::string& name, const Vec2& delta, int frames, bool release_after) {
     if (auto e = check_widget(name); !e.empty()) return e;
     if (frames < 1) return "drag: \"frames\" must be at least 1";
+    engine_.input.touch_in_use = true;
     const unsigned long long first = next_frame();
     queue({ScriptOp::Press, name, {}, {}, false, false, first});
     for (int i = 0; i < frames; ++i)
@@ -395,6 +405,7 @@ std::string UiSystem::script_drag(const std::string& name, const Vec2& delta, in
 std::string UiSystem::script_drag_path(const std::string& name, const std::vector<Vec2>& path, bool release_after) {
     if (auto e = check_widget(name); !e.empty()) return e;
     if (path.empty()) return "drag: \"path\" needs at least one point";
+    engine_.input.touch_in_use = true;
     const unsigned long long first = next_frame();
     queue({ScriptOp::Press, name, {}, {}, false, false, first});
     for (size_t i = 0; i < path.size(); ++i) queue({ScriptOp::MoveTo, name, path[i], {}, false, false, first + i});

@@ -37,6 +37,8 @@ public:
     /// The topmost active widget of a screen canvas that takes pointers at a screen point,
     /// or null (world-space panels let pointers through).
     GameObject* hit_test(const Vec2& screen_point) const;
+    /// Whether touch input has been seen, so widgets marked TouchOnly show.
+    bool touch_in_use() const { return engine_.input.touch_in_use; }
 
     // --- scripted pointers (harness actions). Each checks the name now and acts in the
     // next frame's event pass; returns an error text, empty on success.

@@ -5,6 +5,7 @@
 #include "engine/render/screen.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/ui/gui.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 ZK_REFLECT(RadarSystem, zk::Component) {
     t.field("inposition", &RadarSystem::inposition).field("Size", &RadarSystem::Size);
@@ -16,6 +17,7 @@ ZK_REFLECT(RadarSystem, zk::Component) {
         .field("MapRotation", &RadarSystem::MapRotation);
     t.field("Player", &RadarSystem::Player).field("Show", &RadarSystem::Show);
     t.field("ColorMult", &RadarSystem::ColorMult).field("list", &RadarSystem::list);
+    t.field("Frame", &RadarSystem::Frame);
 }
 
 namespace {
@@ -34,6 +36,14 @@ void RadarSystem::update() {
     const float w = static_cast<float>(zk::Screen::width());
     const float h = static_cast<float>(zk::Screen::height());
     const float half_w = static_cast<float>(zk::Screen::width() / 2);
+    if (const zk::RectTransform* frame = Frame.get();
+        frame && frame->game_object().active_in_hierarchy()) {
+        const zk::Rect r = frame->screen_rect(); // pixels from the bottom left
+        const float margin = std::round(r.width * 0.02f);
+        Size = std::max(1.0f, r.width - 2 * margin);
+        inposition = {r.x + margin, h - (r.y + r.height) + margin};
+        return;
+    }
     zk::Vec2 corner;
     switch (PositionAlignment) {
     case Alignment::None:

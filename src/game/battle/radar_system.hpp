@@ -6,6 +6,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/math/math.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,10 @@ class RadarSystem : public zk::Component {
     /// Centre of the radar: the player's tank.
     zk::Ref<zk::GameObject> Player;
     bool Show = true;
+    /// When set (an addition for desktop window sizes): a HUD widget the radar square
+    /// fills, its width less a small margin, at the widget's top. It follows the HUD's
+    /// anchors and scale instead of `PositionAlignment` and `Size`.
+    zk::Ref<zk::RectTransform> Frame;
     zk::Color ColorMult = zk::Color::white();
     std::vector<float> list;
 

@@ -5,6 +5,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/battle/desktop_controls.hpp"
 #include "game/battle/fire_down.hpp"
 #include "game/battle/game_manager.hpp"
 #include "game/battle/radar_system.hpp"
@@ -12,6 +13,7 @@
 #include "game/battle/tank_game.hpp"
 #include "game/cameras/camera_follow.hpp"
 #include "game/online/admob_manager.hpp"
+#include "game/weapons/mouse_lock.hpp"
 
 #include <map>
 
@@ -46,9 +48,11 @@ bool click_if_shown(zk::Button* button) {
     return true;
 }
 
-/// The desktop drive keys (W/S/A/D and the arrows) as a stick value.
+/// The desktop drive keys (W/S/A/D and the arrows) and the pad's left stick as a stick value.
 zk::Vec2 drive_keys(const zk::Input& in) {
-    return {in.get_axis("Horizontal"), in.get_axis("Vertical")};
+    const zk::Vec2 pad = in.gamepad_stick("Left");
+    return {zk::clamp(in.get_axis("Horizontal") + pad.x, -1.0f, 1.0f),
+            zk::clamp(in.get_axis("Vertical") + pad.y, -1.0f, 1.0f)};
 }
 
 /// Feeds the drive keys into each player controller's left joystick before the
@@ -85,22 +89,20 @@ class DesktopDrive : public zk::Subsystem {
 
 std::string desktop_key_bindings(const std::string& language) {
     if (language == "chinese")
-        return "W/S/A/D 或方向键：驾驶\n"
-               "鼠标拖动：转动视角和炮塔\n"
-               "鼠标左键 或 空格：开火\n"
-               "Q：切换炮弹\n"
-               "C：切换视角\n"
-               "滚轮：缩放\n"
-               "U：隐藏界面    I：显示界面\n"
-               "Esc：暂停";
-    return "W/S/A/D or arrows: drive\n"
-           "Drag the mouse: turn the view and the turret\n"
-           "Left mouse button or Space: fire\n"
-           "Q: switch shell kind\n"
-           "C: switch camera view\n"
-           "Mouse wheel: zoom\n"
-           "U: hide interface    I: show interface\n"
-           "Esc: pause";
+        return "W/S/A/D 或方向键：驾驶    鼠标：转动视角、炮塔和火炮\n"
+               "鼠标左键 或 空格：开火    滚轮：缩放\n"
+               "Q：切换炮弹    1/2/3：弹药架    C：切换视角\n"
+               "F：呼叫支援坦克    U：隐藏界面    I：显示界面\n"
+               "Esc：暂停    F11：全屏\n"
+               "手柄：左摇杆驾驶，右摇杆瞄准，右扳机开火，\n"
+               "X 炮弹，Y 视角，B 支援，十字键 弹药架，Start 暂停";
+    return "W/S/A/D or arrows: drive    Mouse: turn the view, turret and gun\n"
+           "Left mouse button or Space: fire    Wheel: zoom\n"
+           "Q: shell kind    1/2/3: ammunition rack    C: camera view\n"
+           "F: call a support tank    U: hide interface    I: show it\n"
+           "Esc: pause    F11: full screen\n"
+           "Gamepad: left stick drive, right stick aim, right trigger fire,\n"
+           "X shell, Y view, B support, d-pad racks, Start pause";
 }
 
 void TankController::start() {
@@ -126,15 +128,23 @@ void TankController::start() {
     if (CameraFollow* cam = tankCamera.get())
         if (Tank* tank = TargetTank.get()) cam->AddCameras(tank->game_object());
     engine()->subsystem<DesktopDrive>();
+    DesktopControls::BindPad(engine()->input);
+}
+
+void TankController::on_destroy() {
+    // Leaving the battle (a result screen, the menu) frees the cursor.
+    if (MouseLock::MouseLocked) MouseLock::Set(false);
 }
 
 namespace {
-/// Fire on the desktop: Space, or the left mouse button when it is not over a widget
-/// (so pressing an on-screen button or the touch pad does not also fire).
+/// Fire on the desktop: Space, the pad's right trigger, or the left mouse button: always
+/// while the cursor is captured, else when it is not over a widget (so pressing an
+/// on-screen button or the touch pad does not also fire).
 bool desktop_fire(zk::Engine& engine) {
     const zk::Input& in = engine.input;
-    if (in.get_key(desktop_keys::kFire)) return true;
+    if (in.get_key(desktop_keys::kFire) || DesktopControls::PadFire(in)) return true;
     if (!in.get_mouse_button(0)) return false;
+    if (in.cursor_locked) return true;
     const zk::UiSystem* ui = engine.find_subsystem<zk::UiSystem>();
     return !ui || !ui->hit_test(in.mouse_position());
 }
@@ -164,6 +174,10 @@ void TankController::update() {
     }
     if (RadarSystem* r = radar.get())
         if (Tank* tank = TargetTank.get()) r->Player = &tank->game_object();
+    // Mouse look while the battle runs on a desktop: the cursor is captured, and freed by
+    // the pause (and the menus). A touch screen keeps its pointer.
+    const bool capture = TargetTank && e.time.time_scale != 0 && !e.input.touch_in_use;
+    if (capture != MouseLock::MouseLocked) MouseLock::Set(capture);
     KeyController();
 }
 
@@ -173,8 +187,10 @@ void TankController::KeyController() {
     if (!tank || e.time.time_scale == 0) return;
     const zk::Input& in = e.input;
     if (in.get_key_down(desktop_keys::kPause)) {
-        AdmobManager::RequestInterstitialIfAny();
+        // Paused first, so the advert request is logged and held back: never an advert
+        // over the pause menu.
         if (GameManager* manager = TankGame::TankGameManager.get()) manager->Pause();
+        AdmobManager::RequestInterstitialIfAny();
     }
     const zk::Joystick* left = joystick.get();
     tank->Move(left ? left->value() : drive_keys(in));
@@ -184,8 +200,10 @@ void TankController::KeyController() {
     // shell-kind switch listens to the shell button) hears the key too. With the
     // interface hidden the keys call the controls' own handlers. Not while paused
     // (returned above).
-    if (in.get_key_down(desktop_keys::kSwitchShell) && !click_if_shown(BulletChange.get())) bullet();
-    if (in.get_key_down(desktop_keys::kSwitchCamera) && !click_if_shown(CameraChange.get())) camera();
+    if (in.get_key_down(desktop_keys::kSwitchShell) && !click_if_shown(BulletChange.get()))
+        bullet();
+    if (in.get_key_down(desktop_keys::kSwitchCamera) && !click_if_shown(CameraChange.get()))
+        camera();
 }
 
 void TankController::fire() {

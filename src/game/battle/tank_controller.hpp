@@ -46,6 +46,7 @@ class TankController : public zk::Component {
 
     void start() override;
     void update() override;
+    void on_destroy() override;
 
     void fire();
     void bullet();

@@ -4,6 +4,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/joystick.hpp"
+#include "game/battle/desktop_controls.hpp"
 #include "game/cameras/player_target.hpp"
 #include "game/cameras/tank_camera_effect.hpp"
 
@@ -43,10 +44,15 @@ void CameraFollow::update() {
     if (!Target)
         if (GameObject* tank = player_target::tank_object(e)) Target = tank;
 
+    // Mouse look (a captured cursor) and the pad's right stick turn the same orbit the
+    // touch pad turns, whether or not the button is held.
+    const Vec2 look = DesktopControls::Look(e);
+    x += look.x * xSpeed * 0.02f;
+    y -= look.y * ySpeed * 0.02f;
     if (in.get_mouse_button(0) || in.touch_count() > 0) {
         x += pad.x * xSpeed * 0.02f;
         y -= pad.y * ySpeed * 0.02f;
-    } else if (prevButtonRight && Target) {
+    } else if (prevButtonRight && Target && look == Vec2(0)) {
         x = lerp_angle(transform().euler_angles().y, Target->transform().euler_angles().y,
                        rotationDampening * e.time.delta_time);
     }

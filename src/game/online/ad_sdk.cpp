@@ -1,6 +1,7 @@
 #include "game/online/ad_sdk.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/gui.hpp"
@@ -14,11 +15,13 @@ float Settings::LoadDelay = 1.0f;
 bool Settings::FailLoads = false;
 std::string Settings::FailureMessage = "No fill";
 int Settings::Shown = 0;
+std::string Settings::Provider = "none";
 
 ZK_STATIC("AdSdk.LoadDelay", &Settings::LoadDelay);
 ZK_STATIC("AdSdk.FailLoads", &Settings::FailLoads);
 ZK_STATIC("AdSdk.FailureMessage", &Settings::FailureMessage);
 ZK_STATIC("AdSdk.Shown", &Settings::Shown);
+ZK_STATIC("AdSdk.Provider", &Settings::Provider);
 
 namespace {
 // Never freed: ads may outlive engines and die during static destruction.
@@ -48,6 +51,12 @@ void Ad::LoadAd(const AdRequest&) {
     state_ = LoadState::Loading;
     remaining_ = std::max(0.0f, Settings::LoadDelay);
     will_fail_ = Settings::FailLoads;
+    // Without a provider every request is answered "no fill": nothing loads, nothing draws.
+    no_fill_ = Settings::Provider != "test";
+    if (no_fill_) {
+        will_fail_ = true;
+        zk::log("ads: " + unit_id_ + " requested; no advertising provider, so no fill");
+    }
     if (zk::Engine* e = zk::Engine::current_or_null()) attach(*e);
 }
 
@@ -63,7 +72,7 @@ void Ad::advance(float dt) {
     if (remaining_ > 0) return;
     if (will_fail_) {
         state_ = LoadState::Failed;
-        fire(OnAdFailedToLoad, Settings::FailureMessage);
+        fire(OnAdFailedToLoad, no_fill_ ? std::string("No fill") : Settings::FailureMessage);
     } else {
         state_ = LoadState::Loaded;
         fire(OnAdLoaded);

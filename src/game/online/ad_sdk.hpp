@@ -1,9 +1,9 @@
 #pragma once
 // A local stand-in for the mobile advertising SDK, behind the interface the game's
 // advertising manager uses: a banner at the bottom of the screen, interstitials and
-// rewarded videos. No network traffic: a load completes after `Settings::LoadDelay`
-// seconds of real (unscaled) frame time, or fails when `Settings::FailLoads` is set.
-// Shown ads are drawn by an overlay in the immediate-mode drawing pass; a full-screen ad
+// rewarded videos. No network traffic. With the "test" provider a load completes after
+// `Settings::LoadDelay` seconds of real (unscaled) frame time, or fails when `Settings::FailLoads`
+// is set. Shown ads are drawn by an overlay in the immediate-mode drawing pass; a full-screen ad
 // stays until its "Close ad" button is pressed.
 
 #include <functional>
@@ -25,6 +25,10 @@ struct Settings {
     static std::string FailureMessage;
     /// Full-screen ads (interstitials and rewarded videos) opened so far.
     static int Shown;
+    /// Who fills requests: "none" (the default; every request is logged and answered
+    /// "No fill", so nothing is ever drawn) or "test" (this local stand-in's test ads,
+    /// for tests and `play --ads test`).
+    static std::string Provider;
 };
 
 /// A request with default options: no targeting, no extras.
@@ -74,6 +78,7 @@ class Ad {
     LoadState state_ = LoadState::Idle;
     float remaining_ = 0;
     bool will_fail_ = false;
+    bool no_fill_ = false;
     bool destroyed_ = false;
 };
 

@@ -102,6 +102,11 @@ void AdmobManager::closeBanner() {
 }
 
 void AdmobManager::RequestInterstitial() {
+    // Never over the pause menu: Escape pauses first, so its request finds the time stopped.
+    if (zk::Engine* e = zk::Engine::current_or_null(); e && e->time.time_scale == 0) {
+        zk::log("AdmobManager: interstitial held back while the game is paused");
+        return;
+    }
     if (ad && ad->IsLoaded()) {
         ad->Show();
         zk::log("AdmobManager: interstitial shown");

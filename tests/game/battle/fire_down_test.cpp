@@ -53,9 +53,12 @@ TEST_F(FireButtonHold, FiresEveryFrameWhileThePointerHoldsIt) {
     EXPECT_EQ(gun->Ammo, 97) << "the release is seen before the controller's step";
 }
 
-TEST_F(FireButtonHold, TheLeftMouseButtonFiresOnlyOffTheWidgets) {
+TEST_F(FireButtonHold, AFreeCursorFiresOnlyOffTheWidgetsACapturedOneAnywhere) {
     scene.widget("Panel", {-300, 200}, {80, 80}).add_component<zk::Image>();
     auto& in = scene.engine.input;
+    // With touch in use the cursor stays free and is a pointer like a finger.
+    in.touch_in_use = true;
+    scene.frame();
     in.set_mouse_position({100, 500}); // over the panel
     in.set_mouse_button(0, true);
     scene.frame();
@@ -68,7 +71,21 @@ TEST_F(FireButtonHold, TheLeftMouseButtonFiresOnlyOffTheWidgets) {
     scene.frame();
     scene.frame();
     in.set_mouse_button(0, false);
+    scene.frame();
     EXPECT_EQ(gun->Ammo, 98);
+    EXPECT_FALSE(in.cursor_locked);
+
+    // On a desktop the battle captures the cursor (mouse look) and its button is the
+    // trigger wherever the hidden pointer is.
+    in.touch_in_use = false;
+    scene.frame();
+    ASSERT_TRUE(in.cursor_locked);
+    in.set_mouse_position({100, 500});
+    in.set_mouse_button(0, true);
+    scene.frame();
+    in.set_mouse_button(0, false);
+    scene.frame();
+    EXPECT_EQ(gun->Ammo, 97);
 }
 
 } // namespace

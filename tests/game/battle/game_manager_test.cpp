@@ -33,6 +33,7 @@ class Battle : public ::testing::Test {
         content.write("scenes/gameover.json", R"({"objects": []})");
         adsdk::Settings::LoadDelay = 0.5f;
         adsdk::Settings::FailLoads = false;
+        adsdk::Settings::Provider = "test";
         engine = std::make_unique<zk::Engine>(zk::EngineConfig{content.dir()});
         ASSERT_FALSE(engine->load_scene_now("Battle"));
         engine->on_event = [this](const zk::EngineEvent& e) {
@@ -43,7 +44,11 @@ class Battle : public ::testing::Test {
         TankGame::PlayerScore = 12;
         TankGame::Money = 34;
     }
-    void TearDown() override { AdmobManager::ad.reset(); }
+    void TearDown() override {
+        adsdk::close_showing();
+        AdmobManager::ad.reset();
+        adsdk::Settings::Provider = "none";
+    }
 
     /// Builds the battle; `with_count` gives the manager its countdown text.
     void build(bool with_count, int time_left = 10) {
@@ -183,17 +188,26 @@ TEST_F(Battle, EscapeInARunningBattleRequestsTwoInterstitialsAndPauses) {
     EXPECT_EQ(interstitial_requests(), 3) << "while paused only the manager asks";
 }
 
-TEST_F(Battle, ALoadedInterstitialShowsOnceOnEscape) {
+TEST_F(Battle, ALoadedInterstitialIsNeverShownOverThePauseMenuButIShowsIt) {
     build(false);
     for (int i = 0; i < 120; ++i)
         engine->tick(kDt);
     ASSERT_TRUE(AdmobManager::ad->IsLoaded());
     const int shown = adsdk::Settings::Shown;
     press("Escape");
-    EXPECT_EQ(adsdk::Settings::Shown, shown + 1);
-    EXPECT_NE(adsdk::showing(), nullptr);
+    EXPECT_EQ(engine->time.time_scale, 0);
+    EXPECT_TRUE(menu->active_self());
+    EXPECT_EQ(adsdk::Settings::Shown, shown) << "no advert over the pause menu";
+    EXPECT_EQ(adsdk::showing(), nullptr);
+    EXPECT_EQ(std::count(logs.begin(), logs.end(),
+                         "AdmobManager: interstitial held back while the game is paused"),
+              2)
+        << "both requests of the Escape press are logged and held back";
+    EXPECT_TRUE(AdmobManager::ad->IsLoaded()) << "the advert is kept for later";
+    engine->time.time_scale = 1; // the continue button
+    press("I");
+    EXPECT_EQ(adsdk::Settings::Shown, shown + 1) << "I in a running battle shows it";
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "AdmobManager: interstitial shown"), 1);
-    adsdk::close_showing();
 }
 
 TEST_F(Battle, UHidesAndIShowsTheInterfaceWithoutPausing) {

@@ -188,8 +188,10 @@ TEST_F(PlayerControls, PausedControlsIgnoreKeys) {
 TEST(KeyBindings, ListEveryDesktopKeyInBothLanguages) {
     for (const std::string language : {"chinese", "american"}) {
         const std::string text = desktop_key_bindings(language);
-        for (const char* key : {"W/S/A/D", "Q", "C", "U", "I", "Esc"})
+        for (const char* key : {"W/S/A/D", "Q", "C", "U", "I", "Esc", "1/2/3", "F11", "Start"})
             EXPECT_NE(text.find(key), std::string::npos) << language << " misses " << key;
+        EXPECT_NE(text.find(language == "chinese" ? "F：" : "F:"), std::string::npos)
+            << language << " misses F";
     }
     EXPECT_NE(desktop_key_bindings("chinese"), desktop_key_bindings("american"));
 }

@@ -20,6 +20,7 @@ class Advertising : public ::testing::Test {
         zk::Screen::set_size(1280, 720);
         adsdk::Settings::LoadDelay = 0.5f;
         adsdk::Settings::FailLoads = false;
+        adsdk::Settings::Provider = "test";
         content.write("scenes/scenes.json",
                       R"({"scenes": [{"name": "Menu", "file": "menu.json"}]})");
         content.write(
@@ -38,6 +39,7 @@ class Advertising : public ::testing::Test {
         AdmobManager::ad.reset();
         engine.reset();
         adsdk::Settings::FailLoads = false;
+        adsdk::Settings::Provider = "none";
     }
     void run(float seconds) {
         for (float t = 0; t < seconds; t += kDt)
@@ -153,3 +155,46 @@ TEST_F(Advertising, RewardedVideoLogsItsEventsAndReloadsAfterClosing) {
 }
 
 } // namespace
+
+TEST(AdvertisingProvider, WithoutAProviderRequestsAreLoggedAndNothingIsEverDrawn) {
+    zk::set_console_log(false);
+    zk::test::TempContent content;
+    content.write("scenes/scenes.json", R"({"scenes": [{"name": "Menu", "file": "menu.json"}]})");
+    content.write("scenes/menu.json",
+                  R"({"objects": [{"name": "Ads", "components": [{"type": "AdmobManager"}]}]})");
+    ASSERT_EQ(adsdk::Settings::Provider, "none") << "the desktop default";
+    adsdk::Settings::LoadDelay = 0.5f;
+    std::vector<std::string> logs;
+    {
+        zk::Engine engine(zk::EngineConfig{content.dir()});
+        engine.on_event = [&](const zk::EngineEvent& e) {
+            if (e.kind == zk::EngineEvent::Kind::Log) logs.push_back(e.text);
+        };
+        ASSERT_FALSE(engine.load_scene_now("Menu"));
+        AdmobManager* manager = AdmobManager::instance.get();
+        ASSERT_NE(manager, nullptr);
+        manager->showBanner();
+        const int shown = adsdk::Settings::Shown;
+        for (int i = 0; i < 240; ++i)
+            engine.tick(kDt);
+        manager->RequestInterstitial();
+        EXPECT_FALSE(adsdk::any_banner_visible());
+        EXPECT_EQ(adsdk::showing(), nullptr);
+        EXPECT_EQ(adsdk::Settings::Shown, shown);
+        EXPECT_EQ(adsdk::Settings::Shown, shown);
+        const auto has = [&](const std::string& part) {
+            return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) {
+                return l.find(part) != std::string::npos;
+            });
+        };
+        EXPECT_TRUE(has("no advertising provider, so no fill")) << "each request is logged";
+        EXPECT_TRUE(has("AdmobManager: interstitial not loaded, no advert"));
+        // Nothing of the advert overlay in the drawing pass.
+        const zk::UiSystem* ui = engine.find_subsystem<zk::UiSystem>();
+        if (ui) {
+            for (const auto& call : ui->gui_draw_list().calls)
+                EXPECT_EQ(call.text.find("Test ad"), std::string::npos) << call.text;
+        }
+    }
+    AdmobManager::ad.reset();
+}

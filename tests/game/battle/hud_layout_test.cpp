@@ -1,0 +1,141 @@
+// The battle HUD laid out by its anchors on desktop window sizes from 800x600 to
+// 3840x2160: no two panels overlap (from the UI's own rectangles), every panel is on the
+// screen, the radar square sits inside its frame, and the phone controls stay hidden
+// without touch input. A picture of each size is kept in <build>/screenshots/.
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/battle/radar_system.hpp"
+#include "support/screenshot_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Panel {
+    std::string name;
+    zk::Rect rect; // pixels from the bottom left
+};
+
+bool overlap(const zk::Rect& a, const zk::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+zk::Rect unite(const zk::Rect& a, const zk::Rect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.width, b.x + b.width),
+                y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+/// The screen rectangle of a widget and everything drawn under it.
+zk::Rect subtree_rect(const zk::RectTransform& r) {
+    zk::Rect out = r.screen_rect();
+    for (zk::Transform* child : r.game_object().transform().children())
+        if (child->game_object().active_in_hierarchy())
+            if (auto* c = child->game_object().get_component<zk::RectTransform>())
+                out = unite(out, subtree_rect(*c));
+    return out;
+}
+
+std::vector<Panel> hud_panels(zk::Engine& engine) {
+    std::vector<Panel> out;
+    // The reticle group (ring, crosshair, fire-control text, aim hint) is one panel.
+    const std::vector<std::vector<const char*>> groups = {
+        {"Canvas/Map"},
+        {"Canvas/UI/Status"},
+        {"Canvas/UI/Speed"},
+        {"Canvas/UI/Crew"},
+        {"Canvas/UI/Ammo"},
+        {"Canvas/UI/AmmoRacks"},
+        {"Canvas/UI/AimRing", "Canvas/UI/Crosshair", "Canvas/UI/CrosshairMask"},
+    };
+    for (const auto& g : groups) {
+        Panel p{g[0], {}};
+        bool first = true;
+        for (const char* path : g) {
+            zk::GameObject* go = engine.find(path);
+            EXPECT_NE(go, nullptr) << path;
+            if (!go) continue;
+            const auto* r = go->get_component<zk::RectTransform>();
+            if (!r) continue;
+            p.rect = first ? subtree_rect(*r) : unite(p.rect, subtree_rect(*r));
+            first = false;
+        }
+        out.push_back(p);
+    }
+    return out;
+}
+
+const std::vector<std::pair<int, int>> kSizes = {
+    {800, 600}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+
+TEST(HudLayout, NoTwoPanelsOverlapOnAnyDesktopSizeAndTheRadarFillsItsFrame) {
+    zk::set_console_log(false);
+    for (auto [w, h] : kSizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        zk::Screen::set_size(w, h);
+        zk::Engine engine(zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 1, true});
+        ASSERT_FALSE(engine.load_scene_now("Battlefield"));
+        for (int i = 0; i < 30; ++i)
+            engine.tick(1.0f / 120);
+        const auto panels = hud_panels(engine);
+        for (const Panel& p : panels) {
+            EXPECT_GE(p.rect.x, 0) << p.name;
+            EXPECT_GE(p.rect.y, 0) << p.name;
+            EXPECT_LE(p.rect.x + p.rect.width, w + 0.5f) << p.name;
+            EXPECT_LE(p.rect.y + p.rect.height, h + 0.5f) << p.name;
+        }
+        for (size_t i = 0; i < panels.size(); ++i)
+            for (size_t j = i + 1; j < panels.size(); ++j)
+                EXPECT_FALSE(overlap(panels[i].rect, panels[j].rect))
+                    << panels[i].name << " and " << panels[j].name;
+
+        // The radar (drawn in the drawing pass, from the top left) inside the map frame.
+        const RadarSystem* radar = engine.find_object_of_type<RadarSystem>();
+        ASSERT_NE(radar, nullptr);
+        const zk::Rect frame =
+            engine.find("Canvas/Map")->get_component<zk::RectTransform>()->screen_rect();
+        const float top = h - (frame.y + frame.height);
+        EXPECT_GE(radar->inposition.x, frame.x);
+        EXPECT_LE(radar->inposition.x + radar->Size, frame.x + frame.width + 0.5f);
+        EXPECT_GE(radar->inposition.y, top);
+        EXPECT_LE(radar->inposition.y + radar->Size, top + frame.height + 0.5f);
+        EXPECT_NEAR(radar->inposition.x + radar->Size / 2, frame.x + frame.width / 2, 1.0f)
+            << "centred";
+
+        // No touch seen: the phone controls take no room and no pointer.
+        const zk::UiSystem* ui = engine.find_subsystem<zk::UiSystem>();
+        ASSERT_NE(ui, nullptr);
+        for (const auto& call : ui->widget_draw_list().calls)
+            for (const char* control :
+                 {"DriveStick", "AimStick", "FireButton", "ShellButton", "CameraButton"})
+                EXPECT_EQ(call.source.find(control), std::string::npos)
+                    << call.source << " is drawn";
+    }
+    zk::Screen::set_size(1280, 720);
+    zk::set_console_log(true);
+}
+
+TEST(HudLayout, PicturesAtEachDesktopSize) {
+    for (auto [w, h] : kSizes) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        const zk_test::Screenshot s =
+            zk_test::run_screenshot("hud_" + size,
+                                    "--scene Battlefield --frames 40 --width " +
+                                        std::to_string(w) + " --height " + std::to_string(h),
+                                    R"({"events": []})");
+        EXPECT_EQ(s.width, w);
+        EXPECT_EQ(s.height, h);
+        EXPECT_GT(s.colours(), 50u) << size << ": a drawn battle, not an empty frame";
+    }
+}
+
+} // namespace
