@@ -229,6 +229,7 @@ TEST(ModeBattles, TheAnnihilationBattlesCapturePointRevealsItsSuppliesAfterTheTa
 
 TEST(ModeBattles, TheAnnihilationTargetIsMetByTheSecondKillAndTheVictoryScreenAsksForAnAdvert) {
     adsdk::Settings::LoadDelay = 0.2f;
+    adsdk::Settings::Provider = "test"; // the local test adverts
     Shipped s("Annihilation");
     ASSERT_FALSE(s.error) << s.error->text();
     s.part<jianmiezhan>("GameManager")->rentoushu = 2;
@@ -257,6 +258,7 @@ TEST(ModeBattles, TheAnnihilationTargetIsMetByTheSecondKillAndTheVictoryScreenAs
     adsdk::close_showing();
     AdmobManager::ad.reset();
     adsdk::Settings::LoadDelay = 1.0f;
+    adsdk::Settings::Provider = "none";
 }
 
 TEST(ModeBattles, TheAssaultIsLostWhenItsCountdownRunsOut) {

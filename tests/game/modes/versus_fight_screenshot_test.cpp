@@ -72,7 +72,7 @@ TEST(VersusFightScreenshot, TheBattleEndsOnAResultScreen) {
     // result screen shows the interstitial as it starts; it is closed just before the
     // picture (in the last frames, which are drawn).
     const zk_test::Screenshot s = zk_test::run_screenshot(
-        "versus_end", "--scene zolvek_duikang --seed 6 --frames 21600 --skip-seconds 180",
+        "versus_end", "--scene zolvek_duikang --seed 6 --frames 21600 --skip-seconds 180 --ads test",
         R"({"events": [{"frame": 1, "autopilot": true}, {"frame": 21594, "click": {"gui": "Close ad"}}]})");
     ASSERT_EQ(s.width, 1280);
     EXPECT_EQ(s.occurrences("AdmobManager: interstitial shown"), 1)
