@@ -1,6 +1,7 @@
 #include "game/battle/game_manager.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/battle/tank.hpp"
@@ -79,6 +80,7 @@ void GameManager::late_update() {
 void GameManager::Pause() {
     MouseLock::Set(false);
     engine()->time.time_scale = 0;
+    zk::log("GameManager: paused");
     if (TankHUD* hud = HUD.get()) hud->ShowMenu(true);
 }
 
