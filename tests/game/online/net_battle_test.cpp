@@ -64,7 +64,7 @@ TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
     // The host takes twice the frames: the joining player, done first, stays until the host
     // has its picture and leaves, so each picture has both tanks however loaded the machine.
     auto play = [&](const std::string& who, const std::string& net, int frames) {
-        return env + ZOLVEK_BINARY + std::string(" play ") + net +
+        return env + ZOLVEK_BINARY + std::string(" play --verbose ") + net +
                " --width 640 --height 360 --frames " + std::to_string(frames) + " --script " +
                (scratch.dir() / "auto.json").string() + " --profile " +
                (scratch.dir() / (who + ".sqlite")).string() + " --screenshot " +
