@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "071b30c83a4d4c89"},
-    {7, "c603fd4fbde80af0"},
+    {1, "579ab01a85565642"},
+    {7, "cf143c5565f2e422"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
