@@ -2,6 +2,7 @@
 // user's file is never changed by a store that refused it.
 
 #include "engine/store/profile_store.hpp"
+#include "support/test_files.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -18,20 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fresh_dir(const std::string& tag) {
-    std::random_device rd;
-    const fs::path d = fs::temp_directory_path() /
-                       ("zolvek-" + tag + "-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(d);
-    return d;
-}
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zk::test::fresh_dir;
+using zk::test::read_bytes;
 
 /// A store with a few hundred keys, closed (so everything is in the main file).
 void make_store(const fs::path& file, int keys) {

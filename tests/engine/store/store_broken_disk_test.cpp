@@ -4,6 +4,7 @@
 // writes are in tests/game/profile/profile_binary_test.cpp.)
 
 #include <gtest/gtest.h>
+#include "support/test_files.hpp"
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
@@ -26,22 +27,10 @@ using nlohmann::json;
 
 namespace {
 
+using zk::test::fresh_dir;
+using zk::test::read_bytes;
+
 const fs::path kContent = fs::path(ZOLVEK_SOURCE_DIR) / "content";
-
-fs::path fresh_dir(const std::string& tag) {
-    std::random_device rd;
-    const fs::path d = fs::temp_directory_path() /
-                       ("zolvek-" + tag + "-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(d);
-    return d;
-}
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// A script writing Profile.<prefix><f> = f * 7 + 1 in every frame f.
 std::string writing_script(const std::string& prefix, int frames, int every = 1) {

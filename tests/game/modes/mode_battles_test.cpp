@@ -11,7 +11,7 @@
 #include "game/battle/battle_demo.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_game.hpp"
-#include "game/menus/battle_list_button.hpp"
+#include "game/menus/scene_button.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "game/modes/buji_button.hpp"
 #include "game/modes/danyaobuji.hpp"
@@ -308,8 +308,12 @@ TEST(ModeBattles, TheMainMenuListsEveryBattleAndThePauseMenuReachesIt) {
         MobileCtrl::MobilePeizhi = true;
         ASSERT_EQ(menu.ui().script_click("Canvas/Battles"), "");
         menu.run(kDt);
-        for (const BattleListButton* b : menu.engine->find_objects_of_type<BattleListButton>())
-            listed.insert(b->scene);
+        // The mode panel's buttons; the menu's other scene buttons lead to the profile screens.
+        for (const SceneButton* b : menu.engine->find_objects_of_type<SceneButton>()) {
+            const zk::Button* btn = b->btn.get();
+            const zk::Transform* panel = btn ? btn->transform().parent() : nullptr;
+            if (panel && panel->game_object().name == "Mode") listed.insert(b->scene);
+        }
     }
     EXPECT_EQ(listed, std::set<std::string>(std::begin(kBattles), std::end(kBattles)));
     for (const std::string& battle : listed) {
