@@ -22,6 +22,9 @@ struct Touch {
     /// Movement since the last frame, in pixels.
     Vec2 delta_position{0};
     TouchPhase phase = TouchPhase::Began;
+    /// The window's left mouse button standing in for a finger (no touch screen seen).
+    /// The UI skips it: its own mouse pointer already presses widgets with that button.
+    bool from_mouse = false;
 };
 
 class Input {

@@ -250,6 +250,7 @@ void Window::process(const SDL_Event& e, Input& input) {
                 t.finger_id = 0;
                 t.position = p;
                 t.phase = TouchPhase::Began;
+                t.from_mouse = true;
                 touches_[kMouseFinger] = t;
             } else if (auto it = touches_.find(kMouseFinger); it != touches_.end()) {
                 it->second.phase = TouchPhase::Ended;

@@ -291,6 +291,7 @@ void UiSystem::before_update(Engine& engine) {
     // Touches: a finger enters and presses where it begins and leaves where it ends.
     std::set<int> seen;
     for (const Touch& t : in.touches()) {
+        if (t.from_mouse) continue;
         const int id = t.finger_id;
         seen.insert(id);
         auto [it, fresh] = pointers_.try_emplace(id);
@@ -524,7 +525,7 @@ void UiSystem::gui_begin(Engine& engine) {
     const Input& in = engine.input;
     if (in.get_mouse_button_down(0)) gui_presses_.push_back({in.mouse_position().x, screen.y - in.mouse_position().y});
     for (const Touch& t : in.touches())
-        if (t.phase == TouchPhase::Began) gui_presses_.push_back({t.position.x, screen.y - t.position.y});
+        if (t.phase == TouchPhase::Began && !t.from_mouse) gui_presses_.push_back({t.position.x, screen.y - t.position.y});
 }
 
 void UiSystem::before_gui_call(Engine&, Component& c) {

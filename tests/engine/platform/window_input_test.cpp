@@ -88,6 +88,7 @@ TEST_F(WindowInput, LeftButtonIsAFingerAndMouseAxesAreScaledDeltas) {
     EXPECT_EQ(input.mouse_position(), Vec2(50, 70));
     ASSERT_EQ(input.touch_count(), 1);
     EXPECT_EQ(input.get_touch(0).phase, TouchPhase::Began);
+    EXPECT_TRUE(input.get_touch(0).from_mouse) << "the UI presses with the mouse itself, not with this finger";
 
     motion(60, 20, 10, -10);
     frame();

@@ -140,6 +140,32 @@ TEST(PointerEvents, MousePressReleaseAndDragReachTheTopmostWidget) {
     EXPECT_EQ(back_log.events, (V{"down", "up", "click"})) << "the widget behind got the press outside the front one";
 }
 
+TEST(PointerEvents, AWindowClickThatAlsoStandsInForAFingerClicksOnce) {
+    // Without a touch screen the window reports the left button twice: as the mouse and
+    // as a stand-in finger for touch-driven game code. A toggle must flip once per click.
+    test::UiScene scene;
+    auto& log = scene.widget("Toggle", {0, 0}, {100, 100}).add_component<UiTestPointerLog>();
+    Input& in = scene.engine.input;
+    const Vec2 at(400, 300);
+    auto finger = [&](TouchPhase phase) {
+        Touch t;
+        t.position = at;
+        t.phase = phase;
+        t.from_mouse = true;
+        return std::vector<Touch>{t};
+    };
+    in.set_mouse_position(at);
+    in.set_mouse_button(0, true);
+    in.set_touches(finger(TouchPhase::Began));
+    scene.frame();
+    in.set_mouse_button(0, false);
+    in.set_touches(finger(TouchPhase::Ended));
+    scene.frame();
+    in.set_touches({});
+    scene.frame();
+    EXPECT_EQ(log.events, (std::vector<std::string>{"down", "up", "click"}));
+}
+
 TEST(Joystick, AxesFollowTheDragWithinTheRadiusAndResetOnRelease) {
     test::UiScene scene;
     auto& stick = scene.widget("Stick", {-200, -100}, {100, 100}).add_component<Joystick>(); // radius 50
