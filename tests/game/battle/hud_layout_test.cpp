@@ -53,6 +53,7 @@ std::vector<Panel> hud_panels(zk::Engine& engine) {
         {"Canvas/UI/Status"},
         {"Canvas/UI/Speed"},
         {"Canvas/UI/Crew"},
+        {"Canvas/UI/Repair"},
         {"Canvas/UI/Ammo"},
         {"Canvas/UI/AmmoRacks"},
         {"Canvas/UI/AimRing", "Canvas/UI/Crosshair", "Canvas/UI/CrosshairMask"},
