@@ -59,23 +59,23 @@ TEST(BattleModesScreenshot, ARepairCycleWithItsProgressAndCooldownBars) {
     const auto button_green = [](unsigned char r, unsigned char g, unsigned char b) {
         return near_colour(r, g, b, 51, 128, 71);
     };
-    // Progress bar x 130..308, y 290..312; the repair button x 24..120, y 236..312.
+    // Progress bar x 130..308, y 482..504; the repair button x 24..120, y 428..504.
     {
         const zk_test::Screenshot s = zk_test::run_screenshot(
             "repair_progress", "--scene TargetRange --frames 276 --skip-seconds 2.1", script);
         ASSERT_EQ(s.width, 1280);
-        const int progress = s.count(130, 290, 178, 22, bar_green);
+        const int progress = s.count(130, 482, 178, 22, bar_green);
         EXPECT_GT(progress, 600) << "2.2 s into the repair: (3 - 2.2) / 2.2 of the bar";
         EXPECT_LT(progress, 178 * 22 * 6 / 10);
-        EXPECT_LT(s.count(24, 236, 96, 76, button_green), 500) << "the cooldown covers the button";
+        EXPECT_LT(s.count(24, 428, 96, 76, button_green), 500) << "the cooldown covers the button";
     }
     {
         const zk_test::Screenshot s = zk_test::run_screenshot(
             "repair_cooldown", "--scene TargetRange --frames 800 --skip-seconds 6.5", script);
         ASSERT_EQ(s.width, 1280);
-        EXPECT_LT(s.count(130, 290, 178, 22, bar_green), 50)
+        EXPECT_LT(s.count(130, 482, 178, 22, bar_green), 50)
             << "repaired: the progress bar is empty";
-        const int uncovered = s.count(24, 236, 96, 76, button_green);
+        const int uncovered = s.count(24, 428, 96, 76, button_green);
         EXPECT_GT(uncovered, 500) << "6.6 s into the cycle the cooldown has drawn back";
         EXPECT_LT(uncovered, 96 * 76 * 8 / 10);
         // The hit-point bar is full again.

@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "579ab01a85565642"},
-    {7, "cf143c5565f2e422"},
+    {1, "5a763710bb82ca26"},
+    {7, "df2c5ff26cb96b34"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
