@@ -1,6 +1,6 @@
-// The versus battle "zolvek_duikang" as the headless demo plays it: five blue tanks (the
-// player's, on its autopilot, and four allies) against five red ones on the versus map,
-// ended by the team battle's rules.
+// The versus battle "zolvek_duikang" as the headless demo plays it: four blue tanks (the
+// player's, on its autopilot, and three allies) against five red ones on the versus map,
+// ended by the team battle's rules, and paced so that the player's part decides it.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -82,7 +83,7 @@ TEST_F(VersusBattle, AutopilotDrivesThePlayersTankIntoTheFightAndFires) {
     const int reserve = shells();
     float farthest = 0;
     int fired = 0, tilted = 0;
-    for (int i = 0; i < 30 * 25 && tank; ++i) {
+    for (int i = 0; i < 30 * 45 && tank; ++i) {
         engine->tick(1.0f / 30);
         if (!tank) break;
         farthest = std::max(farthest, zk::distance(start, tank->transform().position()));
@@ -114,6 +115,49 @@ TEST_F(VersusBattle, BattlesEndInAResultSceneWithinTheClockAndRepeatForOneSeed) 
             EXPECT_EQ(run_battle_demo(*again, o, nullptr).lines, r.lines) << "one seed, one battle";
         }
     }
+}
+
+/// How one versus battle ended: the scene that replaced it (empty when the time ran out
+/// first) and the game time then.
+struct Outcome {
+    std::string scene;
+    double time = 0;
+    bool won() const { return scene == "Gameover"; }
+};
+
+/// Plays the versus battle of `seed` for at most `seconds`, the player's tank fighting on
+/// its autopilot or standing still where it starts (no input at all).
+Outcome fight(uint64_t seed, bool autopilot, double seconds) {
+    auto engine = battle(seed);
+    if (!engine) return {"not loaded", 0};
+    if (autopilot && !engage_autopilot(*engine)) return {"no autopilot", 0};
+    while (engine->time.time < seconds) {
+        engine->tick(1.0f / 30);
+        if (engine->scene_name() != kScene) return {engine->scene_name(), engine->time.time};
+    }
+    return {"", engine->time.time};
+}
+
+TEST_F(VersusBattle, AStillPlayerIsNeverCarriedToAQuickVictoryAndAFightingOneWinsMore) {
+    // The battle is paced to last minutes and to turn on what the player does: over six
+    // seeds the allies never win it for a player who stands still within three minutes,
+    // and a player who fights (the autopilot) wins clearly more of the same battles.
+    int still_wins = 0, fighting_wins = 0;
+    for (uint64_t seed = 1; seed <= 6; ++seed) {
+        const Outcome still = fight(seed, false, 610);
+        EXPECT_FALSE(still.won() && still.time < 180)
+            << "seed " << seed << ": won standing still after " << still.time << " s";
+        const Outcome fighting = fight(seed, true, 610);
+        EXPECT_TRUE(fighting.scene == "Gameover" || fighting.scene == "gameover_shibai")
+            << "seed " << seed << ": '" << fighting.scene << "' after " << fighting.time << " s";
+        EXPECT_GE(fighting.time, 120) << "seed " << seed << ": a fought battle lasts minutes";
+        std::printf("pacing: seed %d standing still '%s' at %.0f s, fighting '%s' at %.0f s\n",
+                    static_cast<int>(seed), still.scene.c_str(), still.time,
+                    fighting.scene.c_str(), fighting.time);
+        still_wins += still.won();
+        fighting_wins += fighting.won();
+    }
+    EXPECT_GE(fighting_wins, still_wins + 3) << "the player's part decides battles";
 }
 
 } // namespace
