@@ -10,6 +10,7 @@
 #include "game/battle/tank_hud.hpp"
 #include "game/online/admob_manager.hpp"
 #include "game/weapons/mouse_lock.hpp"
+#include "game/weapons/shengming.hpp"
 
 ZK_REFLECT(GameManager, zk::Component) {
     t.field("textField", &GameManager::textField)
@@ -63,8 +64,13 @@ void GameManager::late_update() {
     const ::TankController* control = TankControl.get();
     if (!control) return;
     const zk::Input& in = engine()->input;
+    // Without a tank the game menu shows, but not over the wreck while the defeat is
+    // still to come.
     if (!control->TargetTank)
-        if (TankHUD* hud = HUD.get()) hud->ShowMenu(true);
+        if (TankHUD* hud = HUD.get()) {
+            const shengming* defeat = engine()->find_object_of_type<shengming>();
+            if (!defeat || !defeat->DefeatPending()) hud->ShowMenu(true);
+        }
     if (in.get_key_down(desktop_keys::kHideInterface)) {
         show(UI, false);
         show(map, false);

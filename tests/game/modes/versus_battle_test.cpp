@@ -4,13 +4,21 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/message.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/ui/graphic.hpp"
 #include "game/battle/battle_demo.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_autopilot.hpp"
+#include "game/battle/tank_controller.hpp"
+#include "game/battle/tank_hud.hpp"
+#include "game/battle/tank_game.hpp"
+#include "game/modes/game_over_money.hpp"
+#include "game/modes/game_over_score.hpp"
 #include "game/modes/team_battle.hpp"
 #include "game/modes/team_blue.hpp"
 #include "game/modes/team_red.hpp"
+#include "game/weapons/damage_pack.hpp"
 #include "game/weapons/weapon_controller.hpp"
 #include "game/weapons/weapon_launcher.hpp"
 
@@ -118,10 +126,13 @@ TEST_F(VersusBattle, BattlesEndInAResultSceneWithinTheClockAndRepeatForOneSeed) 
 }
 
 /// How one versus battle ended: the scene that replaced it (empty when the time ran out
-/// first) and the game time then.
+/// first) and the game time then, the battle's score and money in its last frame and what
+/// the result screen's labels show.
 struct Outcome {
     std::string scene;
     double time = 0;
+    int score = 0, money = 0;
+    std::string score_label, money_label;
     bool won() const { return scene == "Gameover"; }
 };
 
@@ -129,20 +140,34 @@ struct Outcome {
 /// its autopilot or standing still where it starts (no input at all).
 Outcome fight(uint64_t seed, bool autopilot, double seconds) {
     auto engine = battle(seed);
-    if (!engine) return {"not loaded", 0};
-    if (autopilot && !engage_autopilot(*engine)) return {"no autopilot", 0};
+    if (!engine) return {"not loaded"};
+    if (autopilot && !engage_autopilot(*engine)) return {"no autopilot"};
+    Outcome o;
     while (engine->time.time < seconds) {
         engine->tick(1.0f / 30);
-        if (engine->scene_name() != kScene) return {engine->scene_name(), engine->time.time};
+        // The totals survive the change to the result scene (the last kill may fall in
+        // the frame that requests it).
+        o.score = TankGame::PlayerScore;
+        o.money = TankGame::Money;
+        if (engine->scene_name() != kScene) break;
     }
-    return {"", engine->time.time};
+    o.time = engine->time.time;
+    if (engine->scene_name() == kScene) return o;
+    o.scene = engine->scene_name();
+    engine->tick(1.0f / 30);
+    if (const auto* label = engine->find_object_of_type<GameOverScore>(); label && label->ScoreText)
+        o.score_label = label->ScoreText->text;
+    if (const auto* label = engine->find_object_of_type<GameOverMoney>(); label && label->MoneyText)
+        o.money_label = label->MoneyText->text;
+    return o;
 }
 
-TEST_F(VersusBattle, AStillPlayerIsNeverCarriedToAQuickVictoryAndAFightingOneWinsMore) {
+TEST_F(VersusBattle, AStillPlayerIsNeverCarriedToAQuickVictoryAFightingOneWinsMoreAndTheResultShowsTheBattlesFigures) {
     // The battle is paced to last minutes and to turn on what the player does: over six
     // seeds the allies never win it for a player who stands still within three minutes,
-    // and a player who fights (the autopilot) wins clearly more of the same battles.
-    int still_wins = 0, fighting_wins = 0;
+    // and a player who fights (the autopilot) wins clearly more of the same battles. Each
+    // result screen shows the score and money the battle ended with.
+    int still_wins = 0, fighting_wins = 0, fighting_score = 0;
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         const Outcome still = fight(seed, false, 610);
         EXPECT_FALSE(still.won() && still.time < 180)
@@ -151,13 +176,55 @@ TEST_F(VersusBattle, AStillPlayerIsNeverCarriedToAQuickVictoryAndAFightingOneWin
         EXPECT_TRUE(fighting.scene == "Gameover" || fighting.scene == "gameover_shibai")
             << "seed " << seed << ": '" << fighting.scene << "' after " << fighting.time << " s";
         EXPECT_GE(fighting.time, 120) << "seed " << seed << ": a fought battle lasts minutes";
-        std::printf("pacing: seed %d standing still '%s' at %.0f s, fighting '%s' at %.0f s\n",
+        std::printf("pacing: seed %d standing still '%s' at %.0f s, fighting '%s' at %.0f s, "
+                    "score %d\n",
                     static_cast<int>(seed), still.scene.c_str(), still.time,
-                    fighting.scene.c_str(), fighting.time);
+                    fighting.scene.c_str(), fighting.time, fighting.score);
+        // The result screen shows the battle's own figures: a kill pays 300, and the
+        // autopilot buys nothing.
+        for (const Outcome* o : {&still, &fighting}) {
+            if (o->scene.empty()) continue;
+            EXPECT_EQ(o->score_label, std::to_string(o->score)) << "seed " << seed;
+            EXPECT_EQ(o->money_label, std::to_string(o->money)) << "seed " << seed;
+            EXPECT_EQ(o->money, 300 * o->score) << "seed " << seed;
+        }
+        fighting_score += fighting.won() ? fighting.score : 0;
         still_wins += still.won();
         fighting_wins += fighting.won();
     }
     EXPECT_GE(fighting_wins, still_wins + 3) << "the player's part decides battles";
+    EXPECT_GT(fighting_score, 0) << "the victories' screens show the kills the player made";
+}
+
+TEST_F(VersusBattle, ThePlayersWreckBurnsForAMomentBeforeTheDefeatScreen) {
+    auto engine = battle(1);
+    ASSERT_TRUE(engine);
+    for (int i = 0; i < 15; ++i)
+        engine->tick(1.0f / 30);
+    const auto* controls = engine->find_object_of_type<TankController>();
+    ASSERT_TRUE(controls && controls->TargetTank);
+    Tank& tank = *controls->TargetTank;
+    const zk::Vec3 where = tank.transform().position();
+    zk::GameObject* menu = engine->find_object_of_type<TankHUD>()->GameMenu.get();
+    ASSERT_NE(menu, nullptr);
+    zk::send_message(tank.game_object(), "ApplyDamage",
+                     DamagePack{5000, 0, engine->find("Red1")});
+    const double died = engine->time.time;
+    bool burned = false;
+    while (engine->scene_name() == kScene && engine->time.time < died + 10) {
+        engine->tick(1.0f / 30);
+        if (engine->scene_name() != kScene) break;
+        EXPECT_FALSE(controls->TargetTank) << "the tank itself is gone";
+        EXPECT_FALSE(menu->active_self()) << "no game menu over the wreck";
+        const zk::GameObject* wreck = engine->find("TankWreck");
+        ASSERT_NE(wreck, nullptr) << "the wreck stands at " << engine->time.time - died << " s";
+        EXPECT_LT(zk::distance(wreck->transform().position(), where), 0.5f);
+        if (engine->time.time < died + 0.5)
+            burned |= wreck->get_component<zk::ParticleSystem>()->is_playing();
+    }
+    EXPECT_TRUE(burned) << "the explosion plays as the tank is lost";
+    EXPECT_EQ(engine->scene_name(), "gameover_shibai");
+    EXPECT_NEAR(engine->time.time - died, 3.0, 0.1) << "the defeat screen follows the moment";
 }
 
 } // namespace
