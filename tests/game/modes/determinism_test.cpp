@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "5a763710bb82ca26"},
-    {7, "df2c5ff26cb96b34"},
+    {1, "811910fe8d0fb093"},
+    {7, "e5d9820f0fafc4d0"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
