@@ -42,8 +42,11 @@ void RadarSystem::update() {
         const float margin = std::round(r.width * 0.02f);
         Size = std::max(1.0f, r.width - 2 * margin);
         inposition = {r.x + margin, h - (r.y + r.height) + margin};
+        const float units = frame->size().x;
+        UiScale = units > 0 ? r.width / units : 1;
         return;
     }
+    UiScale = 1;
     zk::Vec2 corner;
     switch (PositionAlignment) {
     case Alignment::None:
@@ -75,14 +78,16 @@ void RadarSystem::update() {
 
 zk::Vec2 RadarSystem::ConvertToNavPosition(const zk::Vec3& pos) const {
     const zk::Vec3 p = Player ? Player->transform().position() : zk::Vec3(0);
-    return {inposition.x + ((pos.x - p.x) + Size * Scale * 0.5f) / Scale,
-            inposition.y + (Size * Scale * 0.5f - (pos.z - p.z)) / Scale};
+    // World units per screen pixel: `Scale` per HUD unit.
+    const float per_pixel = Scale / UiScale;
+    return {inposition.x + ((pos.x - p.x) + Size * per_pixel * 0.5f) / per_pixel,
+            inposition.y + (Size * per_pixel * 0.5f - (pos.z - p.z)) / per_pixel};
 }
 
 void RadarSystem::DrawNav(const std::vector<zk::GameObject*>& objects, const std::string& image) {
     const zk::Vec2 centre = inposition + zk::Vec2(Size / 2, Size / 2);
     const zk::Vec3 p = Player ? Player->transform().position() : zk::Vec3(0);
-    const zk::Vec2 size = image_size(image);
+    const zk::Vec2 size = image_size(image) * UiScale;
     const float shrink = std::max(Scale, 1.0f);
     for (zk::GameObject* go : objects) {
         if (zk::distance(go->transform().position(), p) > Distance * Scale) continue;
@@ -108,7 +113,7 @@ void RadarSystem::on_gui() {
     // the map turns; without it the map stays north-up and the compass turns.
     zk::gui::rotate_around_pivot(yaw, centre);
     if (!NavCompass.empty()) {
-        const zk::Vec2 size = image_size(NavCompass);
+        const zk::Vec2 size = image_size(NavCompass) * UiScale;
         zk::gui::draw_texture({centre.x - size.x / 2, centre.y - size.y / 2, size.x, size.y},
                               NavCompass);
     }

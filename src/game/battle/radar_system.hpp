@@ -48,6 +48,11 @@ class RadarSystem : public zk::Component {
     /// fills, its width less a small margin, at the widget's top. It follows the HUD's
     /// anchors and scale instead of `PositionAlignment` and `Size`.
     zk::Ref<zk::RectTransform> Frame;
+    /// Screen pixels per HUD unit of `Frame` (computed every frame; 1 without a frame).
+    /// On a large screen the HUD grows, and the radar grows with it: `Scale` and the
+    /// marker and compass images are taken at the HUD's own size, so the square shows
+    /// the same ground and its marks stay as readable as at 1280x720.
+    float UiScale = 1;
     zk::Color ColorMult = zk::Color::white();
     std::vector<float> list;
 

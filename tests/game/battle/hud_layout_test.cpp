@@ -1,7 +1,8 @@
 // The battle HUD laid out by its anchors on desktop window sizes from 800x600 to
 // 3840x2160: no two panels overlap (from the UI's own rectangles), every panel is on the
-// screen, the radar square sits inside its frame, and the phone controls stay hidden
-// without touch input. A picture of each size is kept in <build>/screenshots/.
+// screen, the radar square sits inside its frame and its marks grow with it, no enemy's
+// hit-point bar sits over the reticle, and the phone controls stay hidden without touch
+// input. A picture of each size is kept in <build>/screenshots/.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -9,6 +10,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/battle/radar_system.hpp"
+#include "game/weapons/reticle_clearance.hpp"
 #include "support/screenshot_run.hpp"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,9 @@ const std::vector<std::pair<int, int>> kSizes = {
 
 TEST(HudLayout, NoTwoPanelsOverlapOnAnyDesktopSizeAndTheRadarFillsItsFrame) {
     zk::set_console_log(false);
+    // The radar's marks measured against its square at the first size: the same share
+    // of the square at every size (readable at 3840x2160 as at 800x600).
+    float mark_share = 0, spread_share = 0;
     for (auto [w, h] : kSizes) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         zk::Screen::set_size(w, h);
@@ -111,6 +116,36 @@ TEST(HudLayout, NoTwoPanelsOverlapOnAnyDesktopSizeAndTheRadarFillsItsFrame) {
         EXPECT_LE(radar->inposition.y + radar->Size, top + frame.height + 0.5f);
         EXPECT_NEAR(radar->inposition.x + radar->Size / 2, frame.x + frame.width / 2, 1.0f)
             << "centred";
+        const zk::UiSystem& gui = engine.subsystem<zk::UiSystem>();
+        float mark = 0, spread = 0;
+        int marks = 0;
+        const zk::Vec2 centre = radar->inposition + zk::Vec2(radar->Size / 2);
+        for (const zk::DrawCall& c : gui.gui_draw_list().calls)
+            if (c.image == "radar_enemy") {
+                ++marks;
+                mark = c.rect.width;
+                spread = std::max(spread, glm::length(c.rect.center() - centre));
+            }
+        ASSERT_GT(marks, 0) << "the targets around the tank are on the radar";
+        if (mark_share == 0) {
+            mark_share = mark / radar->Size;
+            spread_share = spread / radar->Size;
+        }
+        EXPECT_NEAR(mark / radar->Size, mark_share, mark_share * 0.1f) << "mark size";
+        EXPECT_NEAR(spread / radar->Size, spread_share, spread_share * 0.1f) << "marks' spread";
+
+        // The enemy's hit-point bar is lifted clear of the reticle it would cross.
+        const zk::Rect reticle = panels.back().rect;
+        const auto bars = engine.find_objects_of_type<ReticleClearance>();
+        ASSERT_FALSE(bars.empty());
+        bool lifted = false;
+        for (const ReticleClearance* bar : bars) {
+            const zk::Rect drawn = bar->DrawnRect();
+            if (drawn.width <= 0) continue;
+            EXPECT_FALSE(overlap(drawn, reticle)) << bar->game_object().transform().root()->game_object().name;
+            lifted |= bar->lifted > 0;
+        }
+        EXPECT_TRUE(lifted) << "the still target ahead has its bar in the reticle's way";
 
         // No touch seen: the phone controls take no room and no pointer.
         const zk::UiSystem* ui = engine.find_subsystem<zk::UiSystem>();

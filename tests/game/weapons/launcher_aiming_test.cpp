@@ -212,3 +212,27 @@ TEST_F(LauncherAiming, TheDrawingPassMarksLockedAndCandidateTargetsAndEasesTheCr
         EXPECT_NEAR(gun->crosshairPos.y, aim.y * (1 - left), 1e-2f) << "pass " << pass;
     }
 }
+
+TEST(LauncherCrosshair, TheBattlefieldsGunLaysItsCrosshairTemplateOnWhatItAimsAt) {
+    // The scene's player gun carries the 3D crosshair template: the launcher makes one
+    // instance at start, and every drawing pass lays it on the aim point (snapped to the
+    // surface the aim ray meets) facing along the muzzle.
+    zk::set_console_log(false);
+    zk::Screen::set_size(1280, 720);
+    zk::Engine engine{zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true}};
+    ASSERT_FALSE(engine.load_scene_now("Battlefield"));
+    const auto* gun =
+        engine.find("PlayerTank/Turret/MainGun/Barrel/Muzzle")->get_component<WeaponLauncher>();
+    ASSERT_TRUE(gun && gun->CrosshairObject);
+    for (int i = 0; i < 60; ++i)
+        engine.tick(kDt);
+    const zk::GameObject* mark = gun->crosshair.get();
+    ASSERT_NE(mark, nullptr) << "made at start";
+    EXPECT_NE(mark, gun->CrosshairObject.get()) << "an instance, not the template";
+    ASSERT_TRUE(gun->AimObject) << "the aim ray meets the ground ahead";
+    EXPECT_NE(&gun->AimObject->transform().root()->game_object(), mark)
+        << "and not the mark itself: it has no collider to stop the ray";
+    zk::test::expect_vec(mark->transform().position(), gun->AimPoint, "on the aim point", 1e-3f);
+    zk::test::expect_vec(mark->transform().forward(), gun->transform().forward(),
+                         "facing along the muzzle", 1e-3f);
+}

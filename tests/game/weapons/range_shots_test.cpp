@@ -29,7 +29,8 @@ constexpr const char* kMuzzle = "PlayerTank/Turret/MainGun/Barrel/Muzzle";
 
 /// Where on a target tank a shell is laid, in the tank's frame, with the share of the
 /// drawn damage it must remove: the side of the hull, the side faces of the armour
-/// plate (front) and of the weak spot (rear), the turret, the front and the rear.
+/// plate (front) and of the weak spot (rear), the turret, the track below the hull (a
+/// shell laid there must not pass beneath the tank), the front and the rear.
 struct AimPoint {
     const char* what;
     zk::Vec3 local; // x is the side toward the gun (its sign is chosen per shot)
@@ -42,6 +43,7 @@ constexpr AimPoint kSide[] = {
     {"armour plate, its side", {1.5f, 0.15f, 2.85f}, 0.5f},
     {"weak spot, its side", {1.5f, 0.15f, -2.85f}, 2},
     {"turret side", {1.15f, 1.05f, 0}, 1},
+    {"track, below the hull", {1.72f, -0.7f, 1.0f}, 1},
 };
 
 class RangeShots : public ::testing::Test {
