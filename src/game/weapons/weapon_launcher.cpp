@@ -98,6 +98,11 @@ void WeaponLauncher::start() {
 
 void WeaponLauncher::update() {
     ShowCrosshair = TankController && TankController->miaozhun && player;
+    // The 3D crosshair belongs to the crosshair: shown in aim mode on the current gun
+    // only (out of aim mode the gunner's sight looks past it, and it would stand a few
+    // metres in front of the sight's lens).
+    if (zk::GameObject* mark = crosshair.get(); mark && mark->active_self() != (ShowCrosshair && OnActive))
+        mark->set_active(ShowCrosshair && OnActive);
     if (!CurrentCamera) {
         zk::Camera* cam = zk::Camera::main();
         if (!cam) {

@@ -82,7 +82,8 @@ class WeaponLauncher : public WeaponBase {
     /// SnapCrosshair off).
     zk::Vec3 AimPoint{0};
     zk::Ref<zk::GameObject> AimObject;
-    /// 3D crosshair template, and its instance made at start.
+    /// 3D crosshair template, and its instance made at start (shown, like the crosshair,
+    /// in aim mode while this is the current launcher).
     zk::Ref<zk::GameObject> CrosshairObject, crosshair;
     zk::Ref<zk::Camera> CurrentCamera;
     /// Smoothed screen position of the crosshair.

@@ -8,6 +8,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "game/battle/tank_controller.hpp"
 #include "game/weapons/mover_bullet.hpp"
 #include "game/weapons/object_pool.hpp"
 #include "game/weapons/weapon_launcher.hpp"
@@ -216,7 +217,7 @@ TEST_F(LauncherAiming, TheDrawingPassMarksLockedAndCandidateTargetsAndEasesTheCr
 TEST(LauncherCrosshair, TheBattlefieldsGunLaysItsCrosshairTemplateOnWhatItAimsAt) {
     // The scene's player gun carries the 3D crosshair template: the launcher makes one
     // instance at start, and every drawing pass lays it on the aim point (snapped to the
-    // surface the aim ray meets) facing along the muzzle.
+    // surface the aim ray meets) facing along the muzzle, while the aim mode is on.
     zk::set_console_log(false);
     zk::Screen::set_size(1280, 720);
     zk::Engine engine{zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true}};
@@ -235,4 +236,13 @@ TEST(LauncherCrosshair, TheBattlefieldsGunLaysItsCrosshairTemplateOnWhatItAimsAt
     zk::test::expect_vec(mark->transform().position(), gun->AimPoint, "on the aim point", 1e-3f);
     zk::test::expect_vec(mark->transform().forward(), gun->transform().forward(),
                          "facing along the muzzle", 1e-3f);
+    // It shows with the crosshair: in aim mode only (the gunner's sight looks past it).
+    auto* controls = engine.find_object_of_type<TankController>();
+    ASSERT_NE(controls, nullptr);
+    for (const bool aim_mode : {false, true}) {
+        controls->miaozhunHide();
+        engine.tick(kDt);
+        EXPECT_EQ(controls->miaozhun, aim_mode);
+        EXPECT_EQ(mark->active_self(), aim_mode);
+    }
 }
