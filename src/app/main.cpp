@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     serve->add_option("--database", so.database,
                       "sqlite:FILE or postgresql://... (default: ZOLVEK_ACCOUNT_DB, else accounts.sqlite in the data folder)");
     serve->add_option("--version-page", so.version_page, "file served at /version");
-    serve->add_option("--workers", so.workers, "requests handled at once (default: one per core, at most 8)")
+    serve->add_option("--workers", so.workers, "password hashes computed at once (default: one per core, at most 8)")
         ->check(CLI::Range(1, 256));
     serve->add_option("--throttle-name", so.throttle.per_name, "wrong passwords per name within the window")
         ->check(CLI::Range(1, 1000000));

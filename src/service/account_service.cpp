@@ -53,6 +53,7 @@ AccountService::AccountService(ServiceConfig config) : config_(std::move(config)
     if (config_.hash_ops == 0) config_.hash_ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     if (config_.hash_memory == 0) config_.hash_memory = crypto_pwhash_MEMLIMIT_INTERACTIVE;
     if (config_.workers < 1) config_.workers = 1;
+    hashing_ = std::make_unique<std::counting_semaphore<>>(config_.workers);
 }
 
 AccountService::~AccountService() {
@@ -76,12 +77,29 @@ bool AccountService::account_ok(const std::string& id, const std::string& passwo
     return id_ok & pass_ok;
 }
 
+namespace {
+
+/// Holds one of the hash workers' places for a scope.
+struct HashingPlace {
+    std::counting_semaphore<>& s;
+    explicit HashingPlace(std::counting_semaphore<>& sem) : s(sem) { s.acquire(); }
+    ~HashingPlace() { s.release(); }
+};
+
+} // namespace
+
 std::string AccountService::hash_password(const std::string& password) const {
+    HashingPlace place(*hashing_);
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, password.data(), password.size(), config_.hash_ops,
                           config_.hash_memory) != 0)
         return {};
     return out;
+}
+
+bool AccountService::password_matches(const std::string& hash, const std::string& password) const {
+    HashingPlace place(*hashing_);
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
 std::string AccountService::handle(const std::string& path,
@@ -117,21 +135,22 @@ std::string AccountService::handle(const std::string& path,
     // The other three operations check the user's password first.
     // A held-back login says so ("Throttled", a failure to the game); the data
     // operations answer their usual "Error", which is never taken for data.
-    if (!throttle_->allowed(user, client)) return path == "/LoginUser" ? "Throttled" : "Error";
+    Throttle::Attempt attempt = throttle_->admit(user, client);
+    if (!attempt) return path == "/LoginUser" ? "Throttled" : "Error";
     StoreResult r;
     const auto hash = store_->password_hash(user, r);
     if (r == StoreResult::NotFound) {
-        throttle_->failed(user, client);
+        attempt.wrong();
         return path == "/LoginUser" ? "UserError" : "Error";
     }
-    if (!hash) return "Error";
-    if (crypto_pwhash_str_verify(hash->c_str(), pass.data(), pass.size()) != 0) {
-        throttle_->failed(user, client);
+    if (!hash) return "Error"; // a database failure counts neither way
+    if (!password_matches(*hash, pass)) {
+        attempt.wrong();
         if (!throttle_->allowed(user, client))
             say("wrong passwords: further attempts for this name or address are held back");
         return path == "/LoginUser" ? "PassError" : "Error";
     }
-    throttle_->succeeded(user);
+    attempt.right();
 
     if (path == "/LoginUser") return "Success";
     if (path == "/GetUserData") {
@@ -152,9 +171,9 @@ bool AccountService::start() {
     if (!store_) return false;
     throttle_ = std::make_unique<Throttle>(config_.throttle);
     server_ = std::make_unique<httplib::Server>();
-    const int workers = config_.workers;
-    server_->new_task_queue = [workers] {
-        return new httplib::ThreadPool(static_cast<size_t>(workers));
+    const int workers = config_.workers, threads = connection_threads(workers);
+    server_->new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<size_t>(threads));
     };
     server_->set_payload_max_length(kMaxRequestBytes);
     server_->set_read_timeout(10, 0);
@@ -202,7 +221,8 @@ bool AccountService::start() {
     for (int i = 0; i < 5000 && !server_->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     say("account service on " + address() + ", users in " + store_->describe() + ", " +
-        std::to_string(workers) + " workers");
+        std::to_string(workers) + " hash workers, " + std::to_string(threads) +
+        " connection threads");
     return true;
 }
 

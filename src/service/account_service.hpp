@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <semaphore>
 #include <string>
 #include <thread>
 
@@ -34,7 +35,10 @@ struct ServiceConfig {
     std::string account_id, account_password;
     /// The version page's text (served as it is).
     std::string version_page;
-    /// Requests handled at once; each password hash takes ~60 ms and 64 MiB.
+    /// Password hashes computed at once (each takes ~60 ms and 64 MiB); requests that
+    /// need one wait their turn. Connections are served by more threads than this
+    /// (connection_threads()), since a client may keep its connection open between
+    /// requests and an idle connection must not hold up anyone else's request.
     int workers = 4;
     ThrottleLimits throttle;
     /// argon2id cost (libsodium's "interactive" limits by default).
@@ -52,6 +56,11 @@ inline constexpr size_t kMaxPasswordBytes = 128, kMinPasswordUnits = 6;
 inline constexpr size_t kMaxDataBytes = 4096;
 inline constexpr size_t kMaxAccountBytes = 256;
 inline constexpr size_t kMaxRequestBytes = 8192;
+
+/// Threads serving connections for `workers` hash workers.
+inline int connection_threads(int workers) {
+    return workers * 8 > 16 ? workers * 8 : 16;
+}
 
 class AccountService {
   public:
@@ -78,11 +87,13 @@ class AccountService {
   private:
     bool account_ok(const std::string& id, const std::string& password) const;
     std::string hash_password(const std::string& password) const;
+    bool password_matches(const std::string& hash, const std::string& password) const;
     void say(const std::string& line) const;
 
     ServiceConfig config_;
     std::unique_ptr<UserStore> store_;
     std::unique_ptr<Throttle> throttle_;
+    std::unique_ptr<std::counting_semaphore<>> hashing_; // `workers` places
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;

@@ -2,6 +2,8 @@
 
 #include "engine/web/online_settings.hpp"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -197,7 +199,12 @@ bool run_until(zk::Engine& engine, const std::function<bool()>& done, double sec
 }
 
 std::string reply_of(zk::Engine& engine, const useraccount::Operation& op) {
-    run_until(engine, [&] { return op.done(); });
+    // An operation still in flight has no reply yet: saying "" here would pass for the
+    // empty reply of a failed transfer.
+    if (!run_until(engine, [&] { return op.done(); })) {
+        ADD_FAILURE() << "no reply within 20 s";
+        return "(no reply)";
+    }
     return op.reply();
 }
 

@@ -70,7 +70,8 @@ struct OnlineSettingsScope {
 /// of real time; true when done.
 bool run_until(zk::Engine& engine, const std::function<bool()>& done, double seconds = 20);
 
-/// Waits for one operation's reply, running frames.
+/// Waits for one operation's reply, running frames; a test failure when none comes
+/// within 20 s.
 std::string reply_of(zk::Engine& engine, const useraccount::Operation& op);
 
 /// A loopback port that accepts connections and never answers.

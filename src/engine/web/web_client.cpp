@@ -119,9 +119,10 @@ std::shared_ptr<WebRequest> WebSubsystem::start(const std::string& url, const st
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // One connection per request: reusing kept-alive connections was seen to hand a
-    // reply to the wrong request under heavy load.
-    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    // Connections are kept alive and reused by later requests to the same host (the
+    // multi handle's connection cache). curl closes a connection whose transfer ended
+    // early (a timeout, a reply cut short, a body over the limit), so a late reply to
+    // an abandoned request can never be read as the reply to the next one.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
                      static_cast<long>(settings.timeout_seconds * 1000.0));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &write_body);
@@ -145,6 +146,9 @@ void WebSubsystem::finish(void* easy, int code) {
     if (it == transfers_.end()) return;
     WebRequest& r = *it->second->request;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status_);
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    r.reused_connection_ = code == CURLE_OK && connects == 0;
     if (code != CURLE_OK) {
         const char* detail = it->second->error_buffer.c_str();
         r.error_ = *detail ? detail : curl_easy_strerror(static_cast<CURLcode>(code));

@@ -5,7 +5,7 @@
 // frame. Addresses are checked before anything is sent: https with certificate
 // checks, plain http only to a loopback host unless allowed by the settings; no
 // redirects are followed. A transfer that takes longer than the timeout setting ends
-// as a transport failure.
+// as a transport failure. Connections to a host are kept open and reused.
 
 #include "engine/core/engine.hpp"
 
@@ -27,10 +27,12 @@ class WebRequest {
     /// The response body as received (empty when nothing came).
     const std::string& text() const { return text_; }
     long status() const { return status_; }
+    /// Whether the reply came over a connection kept open from an earlier request.
+    bool reused_connection() const { return reused_connection_; }
 
   private:
     friend class WebSubsystem;
-    bool done_ = false;
+    bool done_ = false, reused_connection_ = false;
     std::string text_, error_;
     long status_ = 0;
 };

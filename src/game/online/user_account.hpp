@@ -26,6 +26,8 @@ class Operation {
     bool failed() const { return request_ && request_->done() && request_->failed(); }
     /// The transfer's failure, when it failed (for the log; never holds a secret).
     std::string transport_error() const { return request_ ? request_->error() : std::string(); }
+    /// Whether the reply came over a connection kept from an earlier request.
+    bool reused_connection() const { return request_ && request_->reused_connection(); }
 
   private:
     friend Operation send(zk::Engine&, const std::string&, const std::string&, const std::string&,

@@ -2,6 +2,7 @@
 // HTTP on loopback, with the users in SQLite and in PostgreSQL.
 
 #include "engine/web/text_units.hpp"
+#include "engine/web/web_client.hpp"
 #include "game/online/user_account.hpp"
 #include "support/account_service.hpp"
 
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <thread>
 
 using namespace zk_test;
@@ -188,13 +191,13 @@ TEST(AccountService, StalledServiceEndsInTheTimeout) {
     EXPECT_EQ(port.accepted(), 1);
 }
 
-// Off: on a heavily loaded machine wrong passwords were seen not to count (the right
-// password let in after a guessing loop); the fault is open, see the issue note.
-TEST(AccountService, DISABLED_WrongPasswordsAreThrottledPerNameAndPerAddress) {
+// The window is far longer than the test, so the counts are exact however slowly a
+// loaded machine answers; letting go after the window is the next test's.
+TEST(AccountService, WrongPasswordsAreThrottledPerNameAndPerAddress) {
     TempFolder dir;
     ServiceProcess svc(
         "sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount,
-        {"--throttle-name", "3", "--throttle-address", "8", "--throttle-window", "1.5"});
+        {"--throttle-name", "3", "--throttle-address", "8", "--throttle-window", "600"});
     ASSERT_TRUE(svc.ok()) << svc.log();
     OnlineSettingsScope settings(svc.address(), kAccount);
     zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
@@ -205,18 +208,13 @@ TEST(AccountService, DISABLED_WrongPasswordsAreThrottledPerNameAndPerAddress) {
 
     // A guessing loop: three wrong answers count, then nothing gets through, not
     // even the right password, and the data stays closed too.
-    int pass_errors = 0, throttled = 0;
-    for (int i = 0; i < 20; ++i) {
-        const std::string r =
-            reply_of(engine, LoginUser(engine, "target", "guess" + std::to_string(i)));
-        pass_errors += r == "PassError";
-        throttled += r == "Throttled";
-    }
-    // Three wrong answers count; on a heavily loaded machine one more was once seen
-    // to get through (not explained yet), never more.
-    EXPECT_GE(pass_errors, 3);
-    EXPECT_LE(pass_errors, 4);
-    EXPECT_EQ(pass_errors + throttled, 20);
+    std::vector<std::string> replies;
+    for (int i = 0; i < 20; ++i)
+        replies.push_back(
+            reply_of(engine, LoginUser(engine, "target", "guess" + std::to_string(i))));
+    std::vector<std::string> expected(3, "PassError");
+    expected.resize(20, "Throttled");
+    EXPECT_EQ(replies, expected);
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "right-one")), "Throttled");
     EXPECT_EQ(reply_of(engine, GetUserData(engine, "target", "right-one")), "Error");
     // Another name from the same address still works until the address's own limit.
@@ -228,15 +226,200 @@ TEST(AccountService, DISABLED_WrongPasswordsAreThrottledPerNameAndPerAddress) {
         if (reply_of(engine, LoginUser(engine, "ghost" + std::to_string(ghosts), "whatever")) !=
             "UserError")
             break;
-    EXPECT_GE(ghosts, 5);
-    EXPECT_LE(ghosts, 7);
+    EXPECT_EQ(ghosts, 5);
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "other", "right-two")), "Throttled");
 }
 
+// Guesses sent all at once: each password check takes tens of milliseconds, and a
+// check let through counts against the limits from that moment, not only once it has
+// failed, so no more than the limit are ever tried.
+TEST(AccountService, AGuessingBurstTriesNoMoreThanTheLimit) {
+    TempFolder dir;
+    // More hash workers than the limits, so the guesses really are checked at once.
+    ServiceProcess svc(
+        "sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount,
+        {"--workers", "8", "--throttle-name", "3", "--throttle-address", "6", "--throttle-window",
+         "600"});
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    OnlineSettingsScope settings(svc.address(), kAccount);
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+    std::vector<Operation> registering;
+    for (const char* name : {"target", "user1", "user2", "user3", "user4", "user5"})
+        registering.push_back(RegisterUser(engine, name, "right-one", "Hello World"));
+    for (const auto& op : registering)
+        ASSERT_EQ(reply_of(engine, op), "Success");
+
+    const auto burst = [&](const std::vector<std::string>& names) {
+        std::vector<Operation> ops;
+        for (size_t i = 0; i < names.size(); ++i)
+            ops.push_back(LoginUser(engine, names[i], "guess" + std::to_string(i)));
+        std::map<std::string, int> replies;
+        for (const auto& op : ops)
+            ++replies[reply_of(engine, op)];
+        return replies;
+    };
+    // Twelve guesses at one name: three are checked.
+    EXPECT_EQ(burst(std::vector<std::string>(12, "target")),
+              (std::map<std::string, int>{{"PassError", 3}, {"Throttled", 9}}));
+    // One guess at each of five other names from the same address: three more reach
+    // the address's limit of six.
+    EXPECT_EQ(burst({"user1", "user2", "user3", "user4", "user5"}),
+              (std::map<std::string, int>{{"PassError", 3}, {"Throttled", 2}}));
+}
+
+// The client keeps its connections to the service open and reuses them. Every reply
+// must still be its own request's: in a row, in bursts over several connections,
+// after requests the client gave up on while the service was still working on them
+// (their late replies must not be read as the next request's), after a body the
+// service refused unread, and once the service has dropped its idle connections.
+TEST(AccountService, KeptAliveConnectionsGiveEachRequestItsOwnReply) {
+    TempFolder dir;
+    const auto page_file = source_content() / "online" / "version_page.html";
+    std::ifstream in(page_file, std::ios::binary);
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ServiceProcess svc("sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount,
+                       {"--workers", "2", "--throttle-name", "1000", "--throttle-address", "1000"});
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    std::optional<OnlineSettingsScope> settings(std::in_place, svc.address(), kAccount);
+    zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
+    auto& web = engine.subsystem<zk::WebSubsystem>();
+
+    // Users whose data differ in content and in length.
+    constexpr int kUsers = 4;
+    const auto name = [](int k) { return "reuser" + std::to_string(k); };
+    const auto pass = [](int k) { return "secret-" + std::to_string(k); };
+    const auto data = [](int k) {
+        return std::string(40 + 700 * k, static_cast<char>('a' + k)) + " #" + std::to_string(k);
+    };
+    {
+        std::vector<Operation> ops;
+        for (int k = 0; k < kUsers; ++k)
+            ops.push_back(RegisterUser(engine, name(k), pass(k), data(k)));
+        for (const auto& op : ops)
+            ASSERT_EQ(reply_of(engine, op), "Success");
+    }
+
+    // One request of several kinds, each with a reply of its own.
+    struct Asked {
+        std::string what, expected;
+        std::optional<Operation> op;
+        std::shared_ptr<zk::WebRequest> page;
+    };
+    int n = 0;
+    const auto ask = [&] {
+        const int k = n % kUsers, kind = (n / kUsers) % 4;
+        ++n;
+        Asked a;
+        a.what = "request " + std::to_string(n) + " (kind " + std::to_string(kind) + ", " +
+                 name(k) + ")";
+        switch (kind) {
+        case 0:
+            a.op = GetUserData(engine, name(k), pass(k)), a.expected = data(k);
+            break;
+        case 1:
+            a.op = LoginUser(engine, name(k), pass(k)), a.expected = "Success";
+            break;
+        case 2:
+            a.op = LoginUser(engine, name(k), pass(k) + "?"), a.expected = "PassError";
+            break;
+        default:
+            a.page = web.get(svc.address() + "/version"), a.expected = page;
+            break;
+        }
+        return a;
+    };
+    int reused = 0, total = 0;
+    const auto check = [&](Asked& a) {
+        std::string got;
+        if (a.op) {
+            got = reply_of(engine, *a.op);
+            reused += a.op->reused_connection();
+        } else {
+            EXPECT_TRUE(run_until(engine, [&] { return a.page->done(); }));
+            got = a.page->text();
+            reused += a.page->reused_connection();
+        }
+        ++total;
+        EXPECT_EQ(got.size(), a.expected.size()) << a.what;
+        EXPECT_TRUE(got == a.expected) << a.what << " got '" << got.substr(0, 60) << "'";
+    };
+    const auto in_a_row = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            Asked a = ask();
+            check(a);
+        }
+    };
+    const auto burst = [&](int count) {
+        std::vector<Asked> all;
+        for (int i = 0; i < count; ++i)
+            all.push_back(ask());
+        for (auto& a : all)
+            check(a);
+    };
+
+    in_a_row(16);
+    EXPECT_GE(reused, total / 2) << "the connection was not kept between requests";
+    burst(12);
+    in_a_row(8);
+
+    // Requests given up on while the service is still hashing their passwords (two
+    // hash workers for six requests): their connections must not be reused.
+    settings.emplace(svc.address(), kAccount, 0.02);
+    std::vector<Operation> abandoned;
+    for (int k = 0; k < 6; ++k)
+        abandoned.push_back(GetUserData(engine, name(k % kUsers), pass(k % kUsers)));
+    int timed_out = 0;
+    for (const auto& op : abandoned) {
+        reply_of(engine, op);
+        timed_out += op.failed();
+    }
+    EXPECT_GT(timed_out, 0) << "no request was given up on";
+    settings.emplace(svc.address(), kAccount);
+    in_a_row(8);
+    burst(8);
+
+    // A body over the service's limit is refused before it is read.
+    EXPECT_EQ(reply_of(engine, SetUserData(engine, name(0), pass(0), std::string(9000, 'd'))), "");
+    in_a_row(4);
+
+    // The service drops connections idle for 2 s; the client must notice, not fail.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    burst(6);
+    in_a_row(6);
+}
+
+// A player whose connection stays open between requests must not hold up anyone
+// else's: the service serves connections with more threads than it hashes with.
+TEST(AccountService, AnIdleKeptConnectionHoldsUpNoOtherPlayer) {
+    TempFolder dir;
+    ServiceProcess svc("sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount,
+                       {"--workers", "1"});
+    ASSERT_TRUE(svc.ok()) << svc.log();
+    std::optional<OnlineSettingsScope> settings(std::in_place, svc.address(), kAccount);
+    std::vector<std::unique_ptr<zk::Engine>> players;
+    for (int i = 0; i < 3; ++i) {
+        players.push_back(
+            std::make_unique<zk::Engine>(zk::EngineConfig{source_content(), 1, true}));
+        const std::string who = "player" + std::to_string(i);
+        EXPECT_EQ(reply_of(*players.back(), RegisterUser(*players.back(), who, "secret", "x")),
+                  "Success")
+            << who;
+    }
+    // The late player gives up well before the service drops idle connections (2 s).
+    settings.emplace(svc.address(), kAccount, 1.5);
+    zk::Engine late(zk::EngineConfig{source_content(), 1, true});
+    const auto page = late.subsystem<zk::WebSubsystem>().get(svc.address() + "/version");
+    EXPECT_TRUE(run_until(late, [&] { return page->done(); }));
+    EXPECT_FALSE(page->failed()) << page->error();
+    EXPECT_EQ(page->status(), 200);
+}
+
+// The window is measured in real time: 4 s, so that a loaded machine answering the
+// two wrong guesses slowly does not age the first one out before the third try.
 TEST(AccountService, ThrottleLetsGoOnceTheFailuresAgeOut) {
     TempFolder dir;
     ServiceProcess svc("sqlite:" + (dir.path / "accounts.sqlite").string(), kAccount,
-                       {"--throttle-name", "2", "--throttle-window", "2"});
+                       {"--throttle-name", "2", "--throttle-window", "4"});
     ASSERT_TRUE(svc.ok()) << svc.log();
     OnlineSettingsScope settings(svc.address(), kAccount);
     zk::Engine engine(zk::EngineConfig{source_content(), 1, true});
@@ -245,7 +428,7 @@ TEST(AccountService, ThrottleLetsGoOnceTheFailuresAgeOut) {
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "wrong-1")), "PassError");
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "wrong-2")), "PassError");
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "right-one")), "Throttled");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4200));
     EXPECT_EQ(reply_of(engine, LoginUser(engine, "target", "right-one")), "Success");
 }
 
