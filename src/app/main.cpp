@@ -23,7 +23,9 @@ namespace {
 
 std::filesystem::path default_content() { return std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content"; }
 
-/// The battle `play` starts in (the menus come later).
+/// Where a windowed `play` starts: the logo splash, then the main menu.
+constexpr const char* kDefaultWindowScene = "logo";
+/// The battle a headless `play` runs (there is nobody to click through the menus).
 constexpr const char* kDefaultPlayScene = "zolvek_duikang";
 
 /// Without a display, play runs the battle headless with the player's tank on its
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
     double play_seconds = 660;
     play->add_option("--content", content, "content folder");
     play->add_option("--scene", play_scene,
-                     "scene to start in (default: the versus battle zolvek_duikang)");
+                     "scene to start in (default: the logo splash; headless: the versus battle zolvek_duikang)");
     play->add_option("--seconds", play_seconds, "headless: longest run, seconds of game time")
         ->check(finite_range(0, kMaxSeconds));
     zk::PlayOptions po;
@@ -206,8 +208,11 @@ int main(int argc, char** argv) {
 
     if (*play) {
         if (!play_profile.empty()) setenv("ZOLVEK_PROFILE", play_profile.c_str(), 1);
-        // A content folder without the versus battle starts at its first scene.
-        if (play_scene.empty() && zk::Content(content).find_scene(kDefaultPlayScene)) play_scene = kDefaultPlayScene;
+        // A content folder without these scenes starts at its first scene.
+        const bool windowed = !screenshot.empty() || zk::Window::display_available();
+        const bool networked = host_opt->count() > 0 || join_opt->count() > 0;
+        const char* default_scene = windowed && !networked ? kDefaultWindowScene : kDefaultPlayScene;
+        if (play_scene.empty() && zk::Content(content).find_scene(default_scene)) play_scene = default_scene;
         if (host_opt->count() > 0 || join_opt->count() > 0) {
             NetBattleOptions net;
             std::string address, error;

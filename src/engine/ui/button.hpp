@@ -31,7 +31,9 @@ public:
     /// What a click does: the calls and the listeners, when interactable and active.
     void click();
     bool pressed() const { return pressed_ > 0; }
-    bool highlighted() const { return hovered_ > 0; }
+    bool highlighted() const { return hovered_ > 0 || nav_selected; }
+    /// Selected by keyboard or pad navigation (MenuNavigation): drawn highlighted, framed.
+    bool nav_selected = false;
     /// The tint its image takes for the current state.
     Color state_tint() const;
 

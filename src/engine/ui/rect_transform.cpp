@@ -43,7 +43,10 @@ void Canvas::awake() {
 float Canvas::scale_factor() const {
     const auto* scaler = get_component<CanvasScaler>();
     const float s = scaler && scaler->enabled() ? scaler->scale_for(ui_screen_size()) : 1.0f;
-    return s > 0 ? s : 1.0f;
+    // The player's display scale enlarges (or shrinks) every screen canvas alike; a
+    // world-space panel keeps its size in the world.
+    const float display = world_space() ? 1.0f : clamp(CanvasScaler::display_scale, 0.5f, 3.0f);
+    return s > 0 ? s * display : display;
 }
 
 void Canvas::on_enable() {
@@ -68,6 +71,9 @@ bool Canvas::is_root() const {
         if (t->game_object().get_component<Canvas>()) return false;
     return true;
 }
+
+float CanvasScaler::display_scale = 1;
+ZK_STATIC("CanvasScaler.displayScale", &CanvasScaler::display_scale);
 
 float CanvasScaler::scale_for(const Vec2& screen) const {
     if (ui_scale_mode == ScaleMode::ConstantPixelSize) return scale_factor;

@@ -123,6 +123,9 @@ public:
     Vec2 reference_resolution{800, 600};
     ScreenMatchMode screen_match_mode = ScreenMatchMode::MatchWidthOrHeight;
     float match_width_or_height = 0;
+    /// The player's display scale (a setting, 1 = as laid out): every screen canvas's
+    /// pixels per unit are multiplied by it, held to 0.5..3.
+    static float display_scale;
 
     /// Pixels per canvas unit on a screen of `screen` pixels.
     float scale_for(const Vec2& screen) const;

@@ -496,6 +496,7 @@ void UiSystem::build_widget_list() {
         if (!rect->local_to_screen(ctx.local_to_screen)) continue;
         ctx.source = go.path();
         const auto* button = go.get_component<Button>();
+        const size_t first_call = widgets_.calls.size();
         for (const auto& c : go.components()) {
             if (!alive(c.get())) continue;
             auto* drawer = dynamic_cast<WidgetDrawer*>(c.get());
@@ -503,6 +504,22 @@ void UiSystem::build_widget_list() {
             // A button tints the image on its own object (its target graphic).
             ctx.tint = button && alive(button) && dynamic_cast<Image*>(c.get()) ? button->state_tint() : Color::white();
             drawer->draw(*rect, ctx);
+        }
+        // The keyboard's selection wears a frame around the button's own picture.
+        if (button && alive(button) && button->nav_selected && widgets_.calls.size() > first_call) {
+            const DrawCall base = widgets_.calls[first_call];
+            const Rect r = base.rect;
+            const float w = 3;
+            for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
+                                     Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
+                DrawCall frame;
+                frame.kind = DrawKind::Image;
+                frame.rect = edge;
+                frame.matrix = base.matrix;
+                frame.color = Color{1, 0.85f, 0.3f, 1};
+                frame.source = base.source + "#selected";
+                widgets_.calls.push_back(std::move(frame));
+            }
         }
     }
     for (GuiText* t : live_entries(gui_texts_)) t->draw_on_screen(screen, widgets_);

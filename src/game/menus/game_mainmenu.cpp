@@ -1,7 +1,11 @@
 #include "game/menus/game_mainmenu.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/ui/button.hpp"
+
+#include <utility>
 #include "game/battle/game_manager.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_controller.hpp"
@@ -40,6 +44,11 @@ void GameMainmenu::GameOver() {
     engine()->load_scene("zolvek_menu");
 }
 
+void GameMainmenu::Restart() {
+    engine()->time.time_scale = 1;
+    engine()->load_scene(engine()->scene_index());
+}
+
 void GameMainmenu::ExitGame() {
     engine()->quit();
 }
@@ -49,6 +58,38 @@ ZK_REFLECT(GameMainmenu, zk::Component) {
         .message("Play", &GameMainmenu::Play)
         .message("Continue", &GameMainmenu::Continue)
         .message("GameOver", &GameMainmenu::GameOver)
+        .message("Restart", &GameMainmenu::Restart)
         .message("ExitGame", &GameMainmenu::ExitGame)
         .message("GetProject", &GameMainmenu::GetProject);
+}
+
+ZK_REFLECT(GameMenuButton, zk::Component) {
+    t.field("btn", &GameMenuButton::btn).field("action", &GameMenuButton::action);
+}
+
+void GameMenuButton::start() {
+    zk::Ref<GameMenuButton> self(this);
+    if (zk::Button* b = btn.get())
+        b->on_click.add_listener([self] {
+            if (self) self->Press();
+        });
+}
+
+bool GameMenuButton::Press() {
+    GameMainmenu* menu = engine()->find_object_of_type<GameMainmenu>();
+    if (!menu) {
+        zk::log_warning("GameMenuButton '" + action + "': no GameMainmenu in this scene");
+        return false;
+    }
+    static const std::pair<const char*, void (GameMainmenu::*)()> actions[] = {
+        {"Continue", &GameMainmenu::Continue},     {"Restart", &GameMainmenu::Restart},
+        {"BackToMainmenu", &GameMainmenu::BackToMainmenu}, {"GameOver", &GameMainmenu::GameOver},
+        {"Play", &GameMainmenu::Play},             {"ExitGame", &GameMainmenu::ExitGame}};
+    for (const auto& [name, op] : actions)
+        if (action == name) {
+            (menu->*op)();
+            return true;
+        }
+    zk::log_warning("GameMenuButton: unknown action '" + action + "'");
+    return false;
 }

@@ -4,6 +4,13 @@
 // replay, quit.
 
 #include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+
+#include <string>
+
+namespace zk {
+class Button;
+}
 
 class GameMainmenu : public zk::Component {
   public:
@@ -19,8 +26,23 @@ class GameMainmenu : public zk::Component {
     void Continue();
     /// Time runs again, then the main menu is requested.
     void GameOver();
+    /// Time runs again and the current battle starts over (the pause menu's restart).
+    void Restart();
     /// Quits the application.
     void ExitGame();
     /// Does nothing.
     void GetProject() {}
+};
+
+/// A pause-menu button of the battle HUD template: a click calls `action` ("Continue",
+/// "Restart", "BackToMainmenu", "ExitGame", ...) on the scene's GameMainmenu, which the
+/// template cannot name by path.
+class GameMenuButton : public zk::Component {
+  public:
+    zk::Ref<zk::Button> btn;
+    std::string action;
+
+    void start() override;
+    /// Calls the action; false (logged) when there is no GameMainmenu or no such action.
+    bool Press();
 };

@@ -13,6 +13,8 @@ ZK_REFLECT(StartBattle, zk::Component) {
     t.field("kaiguan", &StartBattle::kaiguan).field("musicBtn", &StartBattle::musicBtn);
     t.field("timer", &StartBattle::timer).field("time", &StartBattle::time);
     t.field("xiaoshitime", &StartBattle::xiaoshitime);
+    // The mode panel's close button clicks through to the same toggle.
+    t.message("Click", &StartBattle::Click);
 }
 
 void StartBattle::start() {

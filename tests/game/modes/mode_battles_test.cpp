@@ -2,6 +2,7 @@
 // the annihilation battle with its capture point, the defeat-countdown battle, the main
 // menu that lists the battles, and the result screens with their counters and grade.
 
+#include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/message.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -11,6 +12,7 @@
 #include "game/battle/battle_demo.hpp"
 #include "game/battle/tank.hpp"
 #include "game/battle/tank_game.hpp"
+#include "game/menus/mode_buttons.hpp"
 #include "game/menus/scene_button.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "game/modes/buji_button.hpp"
@@ -31,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -299,7 +303,9 @@ TEST(ModeBattles, TheNewBattlesPlayedHeadlessEndInAResultScene) {
 }
 
 TEST(ModeBattles, TheMainMenuListsEveryBattleAndThePauseMenuReachesIt) {
-    std::set<std::string> listed;
+    // Battle -> the mode panel's button and the loading screen before it (none for the
+    // battles opened straight away).
+    std::map<std::string, std::pair<std::string, std::string>> listed;
     {
         Shipped menu("zolvek_menu");
         ASSERT_FALSE(menu.error) << menu.error->text();
@@ -309,28 +315,41 @@ TEST(ModeBattles, TheMainMenuListsEveryBattleAndThePauseMenuReachesIt) {
         ASSERT_EQ(menu.ui().script_click("Canvas/Battles"), "");
         menu.run(kDt);
         // The mode panel's buttons; the menu's other scene buttons lead to the profile screens.
-        for (const SceneButton* b : menu.engine->find_objects_of_type<SceneButton>()) {
-            const zk::Button* btn = b->btn.get();
+        const auto in_panel = [](const zk::Button* btn) {
             const zk::Transform* panel = btn ? btn->transform().parent() : nullptr;
-            if (panel && panel->game_object().name == "Mode") listed.insert(b->scene);
-        }
+            return panel && panel->game_object().name == "Mode";
+        };
+        for (const SceneButton* b : menu.engine->find_objects_of_type<SceneButton>())
+            if (in_panel(b->btn.get())) listed[b->scene] = {b->game_object().path(), ""};
+        for (const ModeButton* b : menu.engine->find_objects_of_type<ModeButton>())
+            if (in_panel(b->btn.get()) && menu.engine->content().find_scene(b->BattleScene()))
+                listed[b->BattleScene()] = {b->game_object().path(), b->LoadingScene()};
     }
-    EXPECT_EQ(listed, std::set<std::string>(std::begin(kBattles), std::end(kBattles)));
-    for (const std::string& battle : listed) {
+    std::set<std::string> names;
+    for (const auto& [battle, button] : listed) names.insert(battle);
+    EXPECT_EQ(names, std::set<std::string>(std::begin(kBattles), std::end(kBattles)));
+    for (const auto& [battle, entry] : listed) {
         SCOPED_TRACE(battle);
+        const auto& [button, loading] = entry;
         Shipped menu("zolvek_menu");
         menu.run(kDt);
         ASSERT_EQ(menu.ui().script_click("Canvas/Battles"), "");
         menu.run(kDt);
-        ASSERT_EQ(menu.ui().script_click("Canvas/Mode/" + battle + "Button"), "");
+        ASSERT_EQ(menu.ui().script_click(button), "");
         menu.run(2 * kDt);
-        ASSERT_EQ(menu.loads, std::vector<std::string>{battle});
+        std::vector<std::string> want{battle};
+        if (!loading.empty()) {
+            want = {loading, battle};
+            menu.run(3.1f);
+        }
+        ASSERT_EQ(menu.loads, want);
         // In the battle: pause, then the game menu's menu button.
         ASSERT_EQ(menu.ui().script_click("Canvas/UI/PauseButton"), "");
         menu.run(2 * kDt);
         ASSERT_EQ(menu.ui().script_click("Canvas/GameMenu/MenuButton"), "");
         menu.run(2 * kDt);
-        EXPECT_EQ(menu.loads, (std::vector<std::string>{battle, "zolvek_menu"}));
+        want.push_back("zolvek_menu");
+        EXPECT_EQ(menu.loads, want);
         EXPECT_EQ(menu.engine->time.time_scale, 1.0f) << "the menu undoes the pause";
     }
     Shipped menu("zolvek_menu");

@@ -376,7 +376,7 @@ TEST(MainMenuDeviceReport, TheBattleListOpensOnlyOnACapableDevice) {
         f.engine.tick(kDt);
         const std::string tip = f.engine.find("Canvas/Tishi")->get_component<zk::Text>()->text;
         if (memory >= 5632) {
-            EXPECT_NE(f.engine.find("Canvas/Mode/BattlefieldButton"), nullptr);
+            EXPECT_NE(f.engine.find("Canvas/Mode/VersusButton"), nullptr);
             EXPECT_EQ(tip, "");
         } else {
             EXPECT_EQ(f.engine.find("Canvas/Mode"), nullptr);

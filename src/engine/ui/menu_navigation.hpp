@@ -1,0 +1,50 @@
+#pragma once
+// Keyboard and game-controller navigation of the buttons under one object (a menu
+// screen, a panel, the pause menu). The arrow keys and the pad's d-pad move the
+// selection to the nearest button in that direction, Tab and Shift+Tab step through the
+// buttons in reading order, Return (or the pad's A button) clicks the selected one.
+// When several navigators are active, the one enabled last (the panel opened on top)
+// takes the keys.
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+
+#include <string>
+#include <vector>
+
+namespace zk {
+
+class Button;
+
+class MenuNavigation : public Component {
+public:
+    /// The button selected; none until a navigation key is first pressed (then the
+    /// first button in reading order, or `first` when set).
+    Ref<Button> selected;
+    /// The button the first key press selects (optional).
+    Ref<Button> first;
+    /// Navigates every button of the scene's screen canvases instead of those under
+    /// this object (a menu spread over several canvases).
+    bool whole_scene = false;
+
+    void on_enable() override;
+    void on_disable() override;
+    void update() override;
+
+    /// The active, interactable buttons under this object (or in the scene), in reading order (top to
+    /// bottom, then left to right on screen).
+    std::vector<Button*> buttons() const;
+    /// Moves the selection: `dx`, `dy` in -1, 0, 1 (screen directions, y up); a step of
+    /// `step` (+1 / -1) goes through reading order instead.
+    void move(int dx, int dy, int step = 0);
+    /// Clicks the selected button (nothing when none is selected or it went away).
+    void activate();
+    /// Whether this navigator takes the keys this frame.
+    bool on_top() const;
+
+private:
+    void select(Button* b);
+    unsigned long long order_ = 0;
+};
+
+} // namespace zk

@@ -1,0 +1,89 @@
+#pragma once
+// The cameras of the menus and showcase scenes, all orbiting a shown tank or model with
+// the same angle law: yaw `x` and pitch `y` in degrees, rotation Euler(y, x, 0), the
+// pitch passed through ClampAngle. `CameraMenu` answers one finger (orbit) and two
+// (pinch zoom), `cameraaround` a mouse drag and the wheel, `MouseOrbit2` every mouse
+// movement; `Rotateobject` turns a model slowly about its vertical axis.
+
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/math/math.hpp"
+
+namespace zk {
+class Transform;
+}
+
+class CameraMenu : public zk::Component {
+  public:
+    zk::Ref<zk::Transform> target;
+    /// Nearest zoom (spreading the fingers stops here).
+    float maxdistance = 1;
+    /// Farthest zoom reachable by pinching in.
+    float mindistance = 5;
+    float distance = 10;
+    float xSpeed = 250;
+    float ySpeed = 120;
+    int yMinLimit = -20;
+    int yMaxLimit = 80;
+    float x = 0;
+    float y = 20;
+    /// Finger positions of the last two-finger frame.
+    zk::Vec2 oldPosition1{0}, oldPosition2{0};
+
+    void start() override;
+    void update() override;
+    void late_update() override;
+};
+
+class cameraaround : public zk::Component {
+  public:
+    zk::Ref<zk::Transform> target;
+    zk::Ref<zk::Transform> myTransform;
+    float targetHeight = 2;
+    float targetRight = 0;
+    float distance = 6;
+    bool prevButtonRight = false;
+    float maxDistance = 20;
+    float minDistance = 5;
+    float xSpeed = 250;
+    float ySpeed = 120;
+    int yMinLimit = -20;
+    int yMaxLimit = 80;
+    float zoomRate = 1;
+    float camSmoothness = 0.5f;
+    float rotationDampening = 3;
+    float theta2 = 0.5f;
+    float x = 0;
+    float y = 0;
+    zk::Vec3 fwd{0}, rightVector{0}, upVector{0}, movingVector{0}, collisionVector{0};
+    bool isColliding = false;
+    float distmod = 0;
+    float smoothness = 0;
+
+    void start() override;
+    void late_update() override;
+};
+
+class MouseOrbit2 : public zk::Component {
+  public:
+    zk::Ref<zk::Transform> target;
+    float distance = 10;
+    float xSpeed = 250;
+    float ySpeed = 120;
+    int yMinLimit = -20;
+    int yMaxLimit = 80;
+    float x = 0;
+    float y = 0;
+
+    void start() override;
+    void late_update() override;
+};
+
+class Rotateobject : public zk::Component {
+  public:
+    /// Degrees per second about the local vertical axis.
+    float speed = 0;
+
+    void start() override;
+    void update() override;
+};

@@ -1,0 +1,68 @@
+#include "game/menus/mode_buttons.hpp"
+
+#include "engine/content/content.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/reflection.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/menus/localization_manager.hpp"
+#include "game/profile/choujiang.hpp"
+#include "game/profile/profile_keys.hpp"
+#include "game/profile/zong_ms.hpp"
+
+ZK_REFLECT(ModeButton, zk::Component) {
+    t.field("btn", &ModeButton::btn).field("tishiText", &ModeButton::tishiText);
+}
+ZK_REFLECT(juqing, ModeButton) {}
+ZK_REFLECT(duikang, ModeButton) {}
+ZK_REFLECT(duikang2, ModeButton) {}
+
+std::string missing_scene_message(const std::string& scene) {
+    return pick_language(LocalizationManager::GetSingleton(), std::string("该场景尚未开放：") + scene,
+                         "Not in this version yet: " + scene);
+}
+
+void ModeButton::start() {
+    choujiang::jiangli = profile().get(ProfileKey::jiangli);
+    zk::Ref<ModeButton> self(this);
+    zk::Button* b = btn.get();
+    if (!b) return;
+    // The choice of handler stays for the life of the scene, as the player saw it.
+    if (choujiang::jiangli <= 0)
+        b->on_click.add_listener([self] {
+            if (self) self->PaidEntry();
+        });
+    else
+        b->on_click.add_listener([self] {
+            if (self) self->TicketEntry();
+        });
+}
+
+bool ModeButton::CheckBattle() {
+    zk::Content& c = engine()->content();
+    for (const char* scene : {LoadingScene(), BattleScene()})
+        if (!c.find_scene(scene)) {
+            const std::string message = missing_scene_message(scene);
+            zk::log_warning(message);
+            if (zk::Text* t = tishiText.get()) t->text = message;
+            return false;
+        }
+    return true;
+}
+
+void ModeButton::PaidEntry() {
+    if (!CheckBattle()) return;
+    engine()->load_scene(LoadingScene());
+    if (zongMS::zongmoney > 0) {
+        zongMS::zongmoney -= 200;
+        profile().set_all({{ProfileKey::Money, zongMS::zongmoney}, {ProfileKey::jiangli, choujiang::jiangli}});
+    }
+}
+
+void ModeButton::TicketEntry() {
+    if (!CheckBattle()) return;
+    engine()->load_scene(LoadingScene());
+    choujiang::jiangli -= 1;
+    profile().set_all({{ProfileKey::Money, zongMS::zongmoney}, {ProfileKey::jiangli, choujiang::jiangli}});
+}

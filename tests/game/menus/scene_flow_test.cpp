@@ -1,0 +1,328 @@
+// The scene chain around the battles in the shipped scenes: the logo splash, the main
+// menu's mode panel with its entry fee and free entries, the map buttons, the loading
+// screens, and the whole run through the harness binary, once by clicks on named
+// widgets and once by keyboard only.
+
+#include "engine/content/content.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/menu_navigation.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/menus/localization_manager.hpp"
+#include "game/menus/map_buttons.hpp"
+#include "game/menus/mode_buttons.hpp"
+#include "game/platform/device_report.hpp"
+#include "game/profile/choujiang.hpp"
+#include "game/profile/profile_keys.hpp"
+#include "game/profile/zong_ms.hpp"
+#include "support/temp_content.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+constexpr float kDt = 1.0f / 120.0f;
+
+struct Game {
+    std::unique_ptr<zk::Engine> engine;
+    std::vector<std::string> loads;
+    explicit Game(const std::string& scene, const std::filesystem::path& content = ZOLVEK_SOURCE_DIR "/content") {
+        zk::set_console_log(false);
+        LocalizationManager::ResetSingleton();
+        engine = std::make_unique<zk::Engine>(zk::EngineConfig{content, 1, true});
+        engine->on_event = [this](const zk::EngineEvent& e) {
+            if (e.kind == zk::EngineEvent::Kind::Scene) loads.push_back(e.text);
+        };
+        auto error = engine->load_scene_now(scene);
+        EXPECT_FALSE(error) << error->text();
+        loads.clear();
+    }
+    ~Game() { LocalizationManager::ResetSingleton(); }
+    void run(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += kDt) engine->tick(kDt);
+    }
+    zk::UiSystem& ui() { return engine->subsystem<zk::UiSystem>(); }
+    void click(const std::string& path) {
+        ASSERT_EQ(ui().script_click(path), "");
+        run(kDt);
+    }
+    bool shown(const std::string& path) const {
+        const zk::GameObject* go = engine->find(path);
+        return go && go->active_in_hierarchy();
+    }
+    std::string text(const std::string& path) const {
+        const zk::GameObject* go = engine->find(path);
+        const auto* t = go ? go->get_component<zk::Text>() : nullptr;
+        return t ? t->text : "<no text at " + path + ">";
+    }
+};
+
+} // namespace
+
+TEST(SceneFlow, TheLogoShowsForTimeCotrlThenTheScreenStaysEmptyAsLongBeforeTheMenu) {
+    Game g("logo");
+    g.run(0.1f);
+    EXPECT_TRUE(g.shown("Canvas/Logo"));
+    g.run(1.45f);
+    EXPECT_FALSE(g.shown("Canvas/Logo")) << "hidden after TimeCotrl = 1.5 s";
+    EXPECT_TRUE(g.loads.empty());
+    g.run(1.4f);
+    EXPECT_TRUE(g.loads.empty()) << "2.95 s: still the splash";
+    g.run(0.1f);
+    EXPECT_EQ(g.loads, std::vector<std::string>{"zolvek_menu"}) << "3 s after the splash started";
+}
+
+TEST(SceneFlow, ModeButtonsChargeTheFeeOrAFreeEntryAndOpenTheirLoadingScreen) {
+    struct Case {
+        const char* button;
+        int money, free_entries;
+        const char* loading;
+        int money_after, free_after;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Canvas/Mode/VersusButton", 150, 0, "loadwave_duikang", -50, 0, true},
+        {"Canvas/Mode/VersusButton", -50, 0, "loadwave_duikang", -50, 0, false}, // at or below 0: free, nothing saved
+        {"Canvas/Mode/VersusButton", 0, 0, "loadwave_duikang", 0, 0, false},
+        {"Canvas/Mode/StoryButton", 500, 2, "loadwave_juqing", 500, 1, true}, // the ticket leaves the money alone
+        {"Canvas/Mode/Versus2Button", 900, 0, "loadwave_duikang2", 700, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button + std::string(" money ") + std::to_string(c.money));
+        Game g("zolvek_menu");
+        profile().clear();
+        profile().set_all({{ProfileKey::Money, c.money}, {ProfileKey::jiangli, c.free_entries}});
+        // The menu loads the totals when it starts; start it again on this profile.
+        ASSERT_FALSE(g.engine->load_scene_now("zolvek_menu"));
+        g.loads.clear();
+        g.run(kDt);
+        MobileCtrl::MobilePeizhi = true;
+        g.click("Canvas/Battles");
+        ASSERT_TRUE(g.shown("Canvas/Mode"));
+        // A battle this build does not have is refused before anything is charged.
+        const auto* mode = g.engine->find(c.button)->get_component<ModeButton>();
+        if (!g.engine->content().find_scene(mode->BattleScene())) {
+            g.click(c.button);
+            EXPECT_TRUE(g.loads.empty());
+            EXPECT_EQ(g.text("Canvas/Mode/Message"), std::string("Not in this version yet: ") + mode->BattleScene());
+            EXPECT_EQ(profile().get(ProfileKey::Money), c.money);
+            continue;
+        }
+        profile().remove(ProfileKey::Money); // a save writes it back; no save leaves it absent
+        g.click(c.button);
+        EXPECT_EQ(g.loads, std::vector<std::string>{c.loading});
+        EXPECT_EQ(zongMS::zongmoney, c.money_after);
+        EXPECT_EQ(choujiang::jiangli, c.free_after);
+        EXPECT_EQ(profile().has(ProfileKey::Money), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(profile().get(ProfileKey::Money), c.money_after);
+            EXPECT_EQ(profile().get(ProfileKey::jiangli), c.free_after);
+        }
+    }
+    MobileCtrl::MobilePeizhi = false;
+}
+
+TEST(SceneFlow, TheBattleEntryButtonTogglesTheModePanelAndItsCloseButtonToo) {
+    Game g("zolvek_menu");
+    g.run(kDt);
+    MobileCtrl::MobilePeizhi = true;
+    g.click("Canvas/Battles");
+    EXPECT_TRUE(g.shown("Canvas/Mode"));
+    g.click("Canvas/Battles");
+    EXPECT_FALSE(g.shown("Canvas/Mode")) << "the second click hides it";
+    g.click("Canvas/Battles");
+    g.click("Canvas/Mode/CloseButton");
+    EXPECT_FALSE(g.shown("Canvas/Mode"));
+    g.click("Canvas/Battles");
+    EXPECT_TRUE(g.shown("Canvas/Mode")) << "the close button kept the toggle in step";
+    MobileCtrl::MobilePeizhi = false;
+}
+
+TEST(SceneFlow, MapButtonsShowTheLoadingOverlayOrSayTheMapIsMissing) {
+    // Every map button of the menu: a map in the build opens behind the overlay; one that
+    // is not is named in the panel's message line and the menu stays as it was.
+    Game probe("zolvek_menu");
+    std::vector<std::string> buttons;
+    probe.run(kDt);
+    probe.click("Canvas/MapsButton");
+    for (const MapButton* b : probe.engine->find_objects_of_type<MapButton>()) buttons.push_back(b->game_object().path());
+    ASSERT_EQ(buttons.size(), 7u);
+    for (const std::string& path : buttons) {
+        SCOPED_TRACE(path);
+        Game g("zolvek_menu");
+        g.run(kDt);
+        g.click("Canvas/MapsButton");
+        ASSERT_TRUE(g.shown("Canvas/MapPanel"));
+        const auto* button = g.engine->find(path)->get_component<MapButton>();
+        const std::string scene = button->MapScene();
+        g.click(path);
+        if (g.engine->content().find_scene(scene)) {
+            EXPECT_EQ(g.loads, std::vector<std::string>{scene});
+        } else {
+            EXPECT_TRUE(g.loads.empty());
+            EXPECT_FALSE(g.shown("Canvas/LoadingOverlay"));
+            EXPECT_EQ(g.text("Canvas/MapPanel/Message"), "Not in this version yet: " + scene);
+        }
+    }
+}
+
+TEST(SceneFlow, LoadingScreensDrainTheirBarThenOpenTheBattleOrGoBackWhenItIsMissing) {
+    struct Case {
+        const char* scene;
+        const char* battle;
+    };
+    for (const Case& c : {Case{"loadwave_duikang", "zolvek_duikang"}, Case{"loadwave_juqing", "zolvek"},
+                          Case{"loadwave_duikang2", "AF_shamo"}}) {
+        SCOPED_TRACE(c.scene);
+        Game g(c.scene);
+        auto* bar = g.engine->find("Canvas/Bar")->get_component<zk::Image>();
+        g.run(1.5f);
+        EXPECT_NEAR(bar->fill_amount, 0.5f, 0.01f) << "half drained after half of the 3 s";
+        EXPECT_TRUE(g.loads.empty());
+        g.run(1.6f);
+        const bool present = g.engine->content().find_scene(c.battle) != nullptr;
+        EXPECT_EQ(g.loads, std::vector<std::string>{present ? c.battle : "zolvek_menu"});
+    }
+}
+
+TEST(SceneFlow, ArrowKeysMoveTheSelectionToTheNearestButtonAndReturnClicksIt) {
+    Game g("zolvek_menu");
+    g.run(kDt);
+    auto* nav = g.engine->find("MenuHandlers")->get_component<zk::MenuNavigation>();
+    auto key = [&](const char* k) {
+        g.engine->input.set_key(k, true);
+        g.engine->input.set_key(k, false);
+        g.run(2 * kDt); // down in the first frame, up in the second
+
+    };
+    auto selected = [&] { return nav->selected ? nav->selected->game_object().path() : std::string("none"); };
+    EXPECT_EQ(selected(), "none") << "nothing is selected before a key";
+    key("RightArrow");
+    EXPECT_EQ(selected(), "Canvas/Battles") << "the first key shows the selection";
+    EXPECT_TRUE(nav->selected->nav_selected);
+    key("RightArrow");
+    EXPECT_EQ(selected(), "Canvas/MapsButton");
+    key("RightArrow");
+    key("RightArrow");
+    EXPECT_EQ(selected(), "Canvas/QuitButton");
+    key("LeftArrow");
+    key("LeftArrow");
+    EXPECT_EQ(selected(), "Canvas/MapsButton");
+    key("Return");
+    EXPECT_TRUE(g.shown("Canvas/MapPanel"));
+    // The panel opened on top takes the keys, starting at its first map.
+    auto* panel = g.engine->find("Canvas/MapPanel")->get_component<zk::MenuNavigation>();
+    EXPECT_TRUE(panel->on_top());
+    EXPECT_FALSE(nav->on_top());
+    key("DownArrow");
+    EXPECT_EQ(panel->selected->game_object().name, "BuyudaoButton");
+    key("RightArrow");
+    EXPECT_EQ(panel->selected->game_object().name, "ConglinButton");
+    key("DownArrow");
+    EXPECT_EQ(panel->selected->game_object().name, "CityButton");
+}
+
+namespace {
+
+std::string run(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+/// Runs the harness binary from the logo with `events`; the report.
+nlohmann::json run_chain(const nlohmann::json& events, int frames) {
+    zk::test::TempContent dir;
+    dir.write("script.json", nlohmann::json{{"events", events}}.dump());
+    const std::string cmd = std::string(ZOLVEK_BINARY) + " sim --content '" ZOLVEK_SOURCE_DIR "/content' --scene logo" +
+                            " --frames " + std::to_string(frames) + " --script '" + (dir.dir() / "script.json").string() +
+                            "' --set Profile.Money=150 --set MobileCtrl.MobilePeizhi=true --dump Profile.Money" +
+                            " --dump-every 60 2>&1";
+    const std::string out = run(cmd);
+    nlohmann::json report;
+    EXPECT_NO_THROW(report = nlohmann::json::parse(out)) << out;
+    return report;
+}
+
+std::vector<std::string> scenes_of(const nlohmann::json& report) {
+    std::vector<std::string> scenes;
+    for (const auto& e : report["events"]) {
+        if (e.contains("scene")) scenes.push_back(e["scene"]);
+        EXPECT_FALSE(e.contains("error")) << e.dump();
+    }
+    return scenes;
+}
+
+/// The money stored at each dump, without repeats.
+std::vector<int> money_of(const nlohmann::json& report) {
+    std::vector<int> money;
+    for (const auto& d : report["dumps"]) {
+        const int m = d["values"]["Profile.Money"];
+        if (money.empty() || money.back() != m) money.push_back(m);
+    }
+    return money;
+}
+
+// The versus battle's clock runs out 2 s after the battle opens; the result screen's
+// menu button leads back.
+const std::vector<std::string> kChain = {"logo", "zolvek_menu", "loadwave_duikang", "zolvek_duikang"};
+
+} // namespace
+
+TEST(SceneFlowHarness, LogoMenuModeLoadingBattleResultAndBackByClicks) {
+    const nlohmann::json events = nlohmann::json::array({
+        {{"frame", 380}, {"click", "Canvas/Battles"}},
+        {{"frame", 382}, {"click", "Canvas/Mode/VersusButton"}},
+        {{"frame", 760}, {"set", {{"TeamBattle.timeleft", 2}}}},
+        {{"frame", 1200}, {"click", "Canvas/Panel/MenuButton"}},
+    });
+    const nlohmann::json report = run_chain(events, 1260);
+    std::vector<std::string> scenes = scenes_of(report);
+    ASSERT_GE(scenes.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4), kChain);
+    EXPECT_TRUE(scenes[4] == "Gameover" || scenes[4] == "gameover_shibai") << scenes[4];
+    EXPECT_EQ(scenes[5], "zolvek_menu");
+    EXPECT_EQ(scenes.size(), 6u);
+    // 150 before the fee, -50 after it, and nothing charged again on the way.
+    const std::vector<int> money = money_of(report);
+    ASSERT_GE(money.size(), 2u);
+    EXPECT_EQ(money[0], 150);
+    EXPECT_EQ(money[1], -50);
+}
+
+TEST(SceneFlowHarness, TheSameByKeyboardOnly) {
+    auto tap = [](int frame, const char* key) {
+        return nlohmann::json{{"frame", frame}, {"keys_down", {key}}, {"keys_up", {key}}};
+    };
+    const nlohmann::json events = nlohmann::json::array({
+        tap(380, "DownArrow"), // shows the selection: the battle-entry button
+        tap(382, "Return"),    // opens the mode panel, whose own navigation takes the keys
+        tap(384, "DownArrow"), // the story battle
+        tap(386, "DownArrow"), // the versus battle
+        tap(388, "Return"),
+        {{"frame", 760}, {"set", {{"TeamBattle.timeleft", 2}}}},
+        tap(1200, "Tab"),      // the result screen: its menu button first
+        tap(1202, "Return"),
+    });
+    const nlohmann::json report = run_chain(events, 1260);
+    std::vector<std::string> scenes = scenes_of(report);
+    ASSERT_GE(scenes.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4), kChain);
+    EXPECT_TRUE(scenes[4] == "Gameover" || scenes[4] == "gameover_shibai") << scenes[4];
+    EXPECT_EQ(scenes[5], "zolvek_menu");
+    const std::vector<int> money = money_of(report);
+    ASSERT_GE(money.size(), 2u);
+    EXPECT_EQ(money[1], -50);
+}
