@@ -42,8 +42,11 @@ constexpr int kMaxCorners = 16;
 constexpr float kArrived = 0.01f;
 /// An object moved by something else by more than this is followed.
 constexpr float kMovedAway = 1e-3f;
-/// Moves shorter than this keep the path; longer ones plan it again.
-constexpr float kNudge = 0.5f;
+/// A move of the object up to this far is a nudge: the agent slides there along the mesh
+/// and keeps its path. Further is a jump, planned afresh from where it landed. (The tank AI
+/// drags its companion back to the tank whenever it runs over a metre ahead: that must not
+/// cost a path search.)
+constexpr float kNudge = 4.0f;
 
 Vec3 to_vec(const float* p) {
     return Vec3(p[0], p[1], p[2]);
@@ -92,6 +95,7 @@ void NavMeshAgent::clear_path() {
     steering_target = next_position;
     if (corridor_ && corridor_->getFirstPoly())
         corridor_->reset(corridor_->getFirstPoly(), &next_position.x);
+    corners_fresh_ = false;
 }
 
 bool NavMeshAgent::locate(const Vec3& position) {
@@ -110,6 +114,7 @@ bool NavMeshAgent::locate(const Vec3& position) {
         corridor_->init(Navigation::kMaxPathPolys);
     }
     corridor_->reset(ref, &nearest.x);
+    corners_fresh_ = false;
     next_position = steering_target = nearest;
     is_on_nav_mesh = true;
     return true;
@@ -140,11 +145,13 @@ void NavMeshAgent::sync() {
     if (!update_position) return;
     const float moved = distance(transform().position(), written_position_);
     if (moved <= kMovedAway) return;
-    // Moved by someone else. A nudge: slide there along the mesh, keeping the path.
-    // A jump (or a nudge the mesh does not allow): find our place afresh and plan the
-    // way again from there, since the old path may now be a detour.
+    // Moved by someone else. A nudge: slide there along the mesh, keeping the path (the
+    // corridor takes in the polygons crossed, so the path still starts where we are).
+    // A jump (or a nudge the mesh does not allow, through a wall say): find our place
+    // afresh and plan the way again from there, since the old path may now be a detour.
     if (moved < kNudge) {
         corridor_->movePosition(&object_position.x, q, &nav->filter());
+        corners_fresh_ = false;
         const Vec3 reached = to_vec(corridor_->getPos());
         if (distance(flat(reached), flat(object_position)) < 0.05f) {
             next_position = reached;
@@ -181,6 +188,7 @@ bool NavMeshAgent::plan(const Vec3& target) {
     // Same end polygon as the path we follow: move the end point only.
     if (has_path && !path_partial && corridor_->getLastPoly() == eref) {
         corridor_->moveTargetPosition(&end.x, q, &nav->filter());
+        corners_fresh_ = false;
         if (distance(flat(to_vec(corridor_->getTarget())), flat(end)) < kArrived) {
             destination = requested_ = to_vec(corridor_->getTarget());
             refresh_corners();
@@ -202,6 +210,7 @@ bool NavMeshAgent::plan(const Vec3& target) {
         end = to_vec(closest);
     }
     corridor_->setCorridor(&end.x, polys, npolys);
+    corners_fresh_ = false;
     destination = requested_ = end;
     has_path = true;
     path_partial = partial;
@@ -230,6 +239,9 @@ void NavMeshAgent::refresh_corners() {
     if (!end_in_sight_) sum += distance(prev, to_vec(corridor_->getTarget()));
     remaining_distance = sum;
     steering_target = n > 0 ? to_vec(corners) : to_vec(corridor_->getTarget());
+    found_steering_ = steering_target;
+    found_remaining_ = remaining_distance;
+    corners_fresh_ = true;
 }
 
 void NavMeshAgent::write_transform() {
@@ -285,7 +297,14 @@ void NavMeshAgent::update() {
     float target_speed = 0;
     int corners_left = 0;
     if (has_path) {
-        refresh_corners();
+        // Unchanged since the end of the last frame (nothing moved us or re-planned):
+        // the corners found then still hold.
+        if (corners_fresh_) {
+            steering_target = found_steering_;
+            remaining_distance = found_remaining_;
+        } else {
+            refresh_corners();
+        }
         const Vec3 to = flat(steering_target - pos);
         const float len = length(to);
         if (len > 1e-5f) dir = to / len;
@@ -309,6 +328,7 @@ void NavMeshAgent::update() {
         step = flat(steering_target - pos);
     const Vec3 wanted = pos + step;
     corridor_->movePosition(&wanted.x, q, &nav->filter());
+    corners_fresh_ = false;
     next_position = to_vec(corridor_->getPos());
     velocity = (next_position - pos) / dt;
 

@@ -80,6 +80,10 @@ class NavMeshAgent : public Component {
     bool end_in_sight_ = false;
     dtPolyRef planned_end_poly_ = 0; // where the last request landed on the mesh
     Vec3 planned_end_{0};
+    // The corners last found, still right while the corridor has not changed since.
+    bool corners_fresh_ = false;
+    Vec3 found_steering_{0};
+    float found_remaining_ = 0;
 };
 
 } // namespace zk

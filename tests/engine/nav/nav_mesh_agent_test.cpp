@@ -195,6 +195,25 @@ TEST_F(AgentTest, FollowsItsObjectWhenMovedAndStillReachesTheGoal) {
     EXPECT_LT(distance(flat(agent.transform().position()), flat(goal)), 0.05f);
 }
 
+// A nudge (the tank AI pulling its companion back a metre or two) keeps the path it
+// follows, though a path planned afresh from the new spot would go the other way round.
+TEST_F(AgentTest, NudgedAgentKeepsItsWay) {
+    world = ground_with({{Vec3(0, 1.5f, 0), Vec3(1, 1.5f, 8)}});
+    NavMeshAgent& agent = make_agent(Vec3(-10, 0, 1));
+    engine.tick(kDt);
+    ASSERT_TRUE(agent.set_destination(Vec3(10, 0, 0)));
+    ASSERT_GT(agent.steering_target.z, 8); // round the far end
+    agent.transform().set_position(Vec3(-10, 0, -1.5f));
+    engine.tick(kDt);
+    EXPECT_NEAR(agent.next_position.z, -1.5f, 0.1f);
+    EXPECT_TRUE(agent.has_path);
+    EXPECT_GT(agent.steering_target.z, 8); // still round the far end
+    NavPath fresh;
+    ASSERT_TRUE(agent.calculate_path(Vec3(10, 0, 0), fresh));
+    ASSERT_GE(fresh.corners.size(), 2u);
+    EXPECT_LT(fresh.corners[1].z, -8); // what a new plan from here would have taken
+}
+
 // The AI asks for its goal every frame, and a chased tank's goal moves every frame.
 TEST_F(AgentTest, GoalAskedForEveryFrameIsReached) {
     world = ground_with({{Vec3(0, 1.5f, 0), Vec3(1, 1.5f, 8)}});
