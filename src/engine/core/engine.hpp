@@ -118,6 +118,11 @@ public:
         return out;
     }
     const ObjectList& objects() const { return objects_; }
+    /// Counts changes of the scene's shape: objects made, destroyed, (de)activated or
+    /// re-parented, components added, enabled, disabled or removed. Whoever keeps a list
+    /// derived from the hierarchy (the UI's widget list) rebuilds it when this moved.
+    unsigned long long hierarchy_version() const { return hierarchy_version_; }
+    void note_hierarchy_change() { ++hierarchy_version_; }
 
     // --- scenes
     Content& content() { return *content_; }
@@ -213,6 +218,7 @@ private:
     std::optional<int> requested_scene_;
     bool quit_requested_ = false;
     bool lists_dirty_ = false;
+    unsigned long long hierarchy_version_ = 0;
     Engine* previous_ = nullptr;
 };
 

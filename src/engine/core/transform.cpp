@@ -1,5 +1,6 @@
 #include "engine/core/transform.hpp"
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 
 #include <algorithm>
@@ -137,6 +138,7 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (Engine* e = owner_->engine()) e->note_hierarchy_change();
     if (keep_world) {
         local_scale_ = parent_ ? ws / parent_->lossy_scale() : ws;
         mark_dirty();
@@ -182,6 +184,7 @@ void Transform::set_sibling_index(int index) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + index, this);
+    if (Engine* e = owner_->engine()) e->note_hierarchy_change();
 }
 
 bool Transform::is_child_of(const Transform& ancestor) const {

@@ -193,11 +193,16 @@ bool RectTransform::local_to_screen(Mat4& out) const {
         return true;
     }
     const RectTransform* parent = parent_rect();
-    if (!parent || !parent->local_to_screen(out)) return false;
-    const Transform& t = transform();
-    out = glm::translate(out, local_position()) * glm::mat4_cast(t.local_rotation());
-    out = glm::scale(out, t.local_scale());
+    Mat4 above;
+    if (!parent || !parent->local_to_screen(above)) return false;
+    local_to_screen_under(above, out);
     return true;
+}
+
+void RectTransform::local_to_screen_under(const Mat4& parent_to_screen, Mat4& out) const {
+    const Transform& t = transform();
+    out = glm::translate(parent_to_screen, local_position()) * glm::mat4_cast(t.local_rotation());
+    out = glm::scale(out, t.local_scale());
 }
 
 bool RectTransform::screen_to_local(const Vec2& screen_point, Vec2& local) const {

@@ -53,6 +53,8 @@ public:
     /// Local space to screen pixels (from the bottom left); false when no root canvas
     /// is above it.
     bool local_to_screen(Mat4& out) const;
+    /// The same for a rectangle that is no root canvas, given its parent's local_to_screen.
+    void local_to_screen_under(const Mat4& parent_to_screen, Mat4& out) const;
     /// The screen point (pixels from the bottom left) in this rectangle's local space.
     /// False when the rectangle is on no canvas, is squashed flat (a scale of 0) or is
     /// turned edge-on to the screen.

@@ -21,44 +21,6 @@ void ensure_widget(Component& widget) {
 
 namespace {
 
-void collect(GameObject& go, std::vector<RectTransform*>& out, bool touch) {
-    if (!go.active_in_hierarchy()) return;
-    auto* rect = go.get_component<RectTransform>();
-    if (!rect) return; // not a widget: nothing under it is laid out either
-    // A touch control is neither drawn nor hit until touch input has been seen.
-    if (!touch)
-        if (auto* only = go.get_component<TouchOnly>(); only && only->enabled()) return;
-    out.push_back(rect);
-    for (Transform* child : go.transform().children()) collect(child->game_object(), out, touch);
-}
-
-/// Every active widget rectangle, in drawing order (later ones on top): the world-space
-/// panels first, the farthest first, then the screen canvases.
-std::vector<RectTransform*> widgets_in_order(const UiSystem& ui) {
-    std::vector<std::pair<float, Canvas*>> world;
-    std::vector<Canvas*> screen;
-    for (Canvas* c : ui.root_canvases()) {
-        if (c->world_space())
-            world.emplace_back(c->world_depth(), c);
-        else
-            screen.push_back(c);
-    }
-    std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<RectTransform*> out;
-    const bool touch = ui.touch_in_use();
-    for (auto& [depth, c] : world) collect(c->game_object(), out, touch);
-    for (Canvas* c : screen) collect(c->game_object(), out, touch);
-    return out;
-}
-
-/// The widgets pointers can reach, in drawing order: those of the screen canvases.
-std::vector<RectTransform*> pointer_widgets_in_order(const UiSystem& ui) {
-    std::vector<RectTransform*> out;
-    for (Canvas* c : ui.root_canvases())
-        if (!c->world_space()) collect(c->game_object(), out, ui.touch_in_use());
-    return out;
-}
-
 /// The live entries of a registry, dropping those gone or switched off.
 template <class T> std::vector<T*> live_entries(std::vector<Ref<T>>& list) {
     std::vector<T*> out;
@@ -141,11 +103,66 @@ void UiSystem::add_gui_text(GuiText& t) { gui_texts_.emplace_back(&t); }
 
 std::vector<Canvas*> UiSystem::root_canvases() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : live_entries(canvases_))
-        if (c->is_root()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sorting_order < b->sorting_order; });
+    for (const CanvasWidgets* g : groups_in_order(false)) roots.push_back(g->canvas);
     return roots;
+}
+
+// ---------------------------------------------------------------------------
+// The widget list. Finding the widgets (root canvases, active objects with rectangles,
+// touch-only controls, the drawers among their components) takes a walk of the
+// hierarchy and type tests per component; it is kept until the hierarchy changes. What
+// moves every frame (positions, sizes, colours, texts, the world panels' depth) is read
+// afresh each frame.
+
+void UiSystem::collect_entries(GameObject& go, int parent, bool touch) const {
+    if (!go.active_in_hierarchy()) return;
+    auto* rect = go.get_component<RectTransform>();
+    if (!rect) return; // not a widget: nothing under it is laid out either
+    // A touch control is neither drawn nor hit until touch input has been seen.
+    if (!touch)
+        if (auto* only = go.get_component<TouchOnly>(); only && only->enabled()) return;
+    WidgetEntry e;
+    e.rect = rect;
+    e.parent = parent;
+    e.button = go.get_component<Button>();
+    for (const auto& c : go.components())
+        if (auto* d = dynamic_cast<WidgetDrawer*>(c.get()))
+            e.drawers.push_back({c.get(), d, dynamic_cast<Image*>(c.get()) != nullptr});
+    const int self = static_cast<int>(entries_.size());
+    entries_.push_back(std::move(e));
+    for (Transform* child : go.transform().children()) collect_entries(child->game_object(), self, touch);
+}
+
+void UiSystem::refresh_widget_cache() const {
+    const bool touch = touch_in_use();
+    if (cached_version_ == engine_.hierarchy_version() && cached_touch_ == touch) return;
+    entries_.clear();
+    groups_.clear();
+    for (Canvas* c : live_entries(canvases_)) {
+        if (!c->is_root()) continue;
+        CanvasWidgets g;
+        g.canvas = c;
+        g.begin = entries_.size();
+        collect_entries(c->game_object(), -1, touch);
+        g.end = entries_.size();
+        groups_.push_back(g);
+    }
+    // Taken after the walk: the walk itself changes nothing, so the list holds until the
+    // next change.
+    cached_version_ = engine_.hierarchy_version();
+    cached_touch_ = touch;
+}
+
+std::vector<const UiSystem::CanvasWidgets*> UiSystem::groups_in_order(bool pointers_only) const {
+    refresh_widget_cache();
+    std::vector<const CanvasWidgets*> out;
+    for (const CanvasWidgets& g : groups_)
+        if (!pointers_only || !g.canvas->world_space()) out.push_back(&g);
+    // Sorting order is a plain field (content, the harness): read at every use.
+    std::stable_sort(out.begin(), out.end(), [](const CanvasWidgets* a, const CanvasWidgets* b) {
+        return a->canvas->sorting_order < b->canvas->sorting_order;
+    });
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -157,11 +174,13 @@ GameObject* UiSystem::find_widget(const std::string& name) const {
 }
 
 GameObject* UiSystem::hit_test(const Vec2& screen_point) const {
-    const auto order = pointer_widgets_in_order(*this);
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        RectTransform* r = *it;
-        if (takes_pointers(r->game_object()) && r->contains_screen_point(screen_point)) return &r->game_object();
-    }
+    // The screen canvases' widgets, topmost (drawn last) first.
+    const auto groups = groups_in_order(true);
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+        for (size_t i = (*g)->end; i-- > (*g)->begin;) {
+            RectTransform* r = entries_[i].rect;
+            if (takes_pointers(r->game_object()) && r->contains_screen_point(screen_point)) return &r->game_object();
+        }
     return nullptr;
 }
 
@@ -491,37 +510,63 @@ void UiSystem::build_widget_list() {
     UiDrawContext ctx;
     ctx.screen_height = screen.y;
     ctx.out = &widgets_;
-    for (RectTransform* rect : widgets_in_order(*this)) {
-        GameObject& go = rect->game_object();
-        if (!rect->local_to_screen(ctx.local_to_screen)) continue;
-        ctx.source = go.path();
-        const auto* button = go.get_component<Button>();
-        const size_t first_call = widgets_.calls.size();
-        for (const auto& c : go.components()) {
-            if (!alive(c.get())) continue;
-            auto* drawer = dynamic_cast<WidgetDrawer*>(c.get());
-            if (!drawer) continue;
-            // A button tints the image on its own object (its target graphic).
-            ctx.tint = button && alive(button) && dynamic_cast<Image*>(c.get()) ? button->state_tint() : Color::white();
-            drawer->draw(*rect, ctx);
-        }
-        // The keyboard's selection wears a frame around the button's own picture.
-        if (button && alive(button) && button->nav_selected && widgets_.calls.size() > first_call) {
-            const DrawCall base = widgets_.calls[first_call];
-            const Rect r = base.rect;
-            const float w = 3;
-            for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
-                                     Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
-                DrawCall frame;
-                frame.kind = DrawKind::Image;
-                frame.rect = edge;
-                frame.matrix = base.matrix;
-                frame.color = Color{1, 0.85f, 0.3f, 1};
-                frame.source = base.source + "#selected";
-                widgets_.calls.push_back(std::move(frame));
+    // Drawing order (later ones on top): the world-space panels first, the farthest
+    // first, then the screen canvases.
+    std::vector<std::pair<float, const CanvasWidgets*>> world;
+    std::vector<const CanvasWidgets*> order;
+    for (const CanvasWidgets* g : groups_in_order(false)) {
+        if (g->canvas->world_space())
+            world.emplace_back(g->canvas->world_depth(), g);
+        else
+            order.push_back(g);
+    }
+    std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    order.insert(order.begin(), world.size(), nullptr);
+    for (size_t i = 0; i < world.size(); ++i) order[i] = world[i].second;
+    for (const CanvasWidgets* g : order)
+        for (size_t i = g->begin; i < g->end; ++i) {
+            WidgetEntry& e = entries_[i];
+            RectTransform& rect = *e.rect;
+            GameObject& go = rect.game_object();
+            if (e.parent < 0) {
+                e.placed = rect.local_to_screen(e.to_screen);
+                if (e.placed) e.path = go.path();
+            } else {
+                // Entries follow their parent's: its placement and path are this frame's.
+                const WidgetEntry& up = entries_[static_cast<size_t>(e.parent)];
+                e.placed = up.placed;
+                if (e.placed) {
+                    rect.local_to_screen_under(up.to_screen, e.to_screen);
+                    e.path.assign(up.path).append("/").append(go.name);
+                }
+            }
+            if (!e.placed) continue;
+            ctx.local_to_screen = e.to_screen;
+            ctx.source = e.path;
+            const size_t first_call = widgets_.calls.size();
+            for (const WidgetEntry::Drawer& d : e.drawers) {
+                if (!alive(d.component)) continue;
+                // A button tints the image on its own object (its target graphic).
+                ctx.tint = e.button && alive(e.button) && d.image ? e.button->state_tint() : Color::white();
+                d.drawer->draw(rect, ctx);
+            }
+            // The keyboard's selection wears a frame around the button's own picture.
+            if (e.button && alive(e.button) && e.button->nav_selected && widgets_.calls.size() > first_call) {
+                const DrawCall base = widgets_.calls[first_call];
+                const Rect r = base.rect;
+                const float w = 3;
+                for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
+                                         Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
+                    DrawCall frame;
+                    frame.kind = DrawKind::Image;
+                    frame.rect = edge;
+                    frame.matrix = base.matrix;
+                    frame.color = Color{1, 0.85f, 0.3f, 1};
+                    frame.source = base.source + "#selected";
+                    widgets_.calls.push_back(std::move(frame));
+                }
             }
         }
-    }
     for (GuiText* t : live_entries(gui_texts_)) t->draw_on_screen(screen, widgets_);
 }
 
@@ -532,6 +577,7 @@ void UiSystem::gui_begin(Engine& engine) {
     gui_.screen_width = static_cast<int>(screen.x);
     gui_.screen_height = static_cast<int>(screen.y);
     gui_state_ = GuiState{};
+    gui_source_ = nullptr;
     gui_state_.in_pass = true;
     front_windows_.clear();
     current_labels_.clear();
@@ -551,12 +597,17 @@ void UiSystem::before_gui_call(Engine&, Component& c) {
     gui_state_.skin = nullptr;
     gui_state_.window = -1;
     gui_state_.window_origin = Vec2(0);
-    gui_state_.source = c.game_object().path() + "/" + TypeRegistry::instance().of(c).name;
+    // The source name is made when the call draws something (most draw nothing most frames).
+    gui_state_.source.clear();
+    gui_source_ = &c;
 }
 
 void UiSystem::record(DrawCall call) {
     call.matrix = gui_state_.matrix;
     call.window = gui_state_.window;
+    if (gui_state_.source.empty() && gui_source_)
+        if (Component* c = gui_source_.get())
+            gui_state_.source = c->game_object().path() + "/" + TypeRegistry::instance().of(*c).name;
     call.source = gui_state_.source;
     gui_.calls.push_back(std::move(call));
 }

@@ -17,6 +17,8 @@
 
 namespace zk {
 
+class Button;
+class WidgetDrawer;
 class Canvas;
 class GuiText;
 class InputField;
@@ -135,9 +137,41 @@ private:
     void set_hover(PointerState& p, GameObject* hit);
     PointerEvent event_of(const PointerState& p, const Vec2& delta = Vec2(0)) const;
 
+    /// A widget of the cached list: its rectangle, the entry of the widget above it (-1
+    /// for a root canvas), and the parts looked up by type, which only the hierarchy changes.
+    struct WidgetEntry {
+        RectTransform* rect = nullptr;
+        int parent = -1;
+        const Button* button = nullptr;
+        struct Drawer {
+            Component* component;
+            WidgetDrawer* drawer;
+            bool image; // a button on the object tints it
+        };
+        std::vector<Drawer> drawers;
+        // Refreshed every frame:
+        bool placed = false;
+        Mat4 to_screen{1};
+        std::string path;
+    };
+    /// A root canvas and its widgets, entries_[begin, end), in drawing order.
+    struct CanvasWidgets {
+        Canvas* canvas = nullptr;
+        size_t begin = 0, end = 0;
+    };
+    /// Rebuilds the widget list when the hierarchy (or touch use) changed since it was made.
+    void refresh_widget_cache() const;
+    void collect_entries(GameObject& go, int parent, bool touch) const;
+    /// The root canvases' widget groups in drawing order (sorting order, then the order
+    /// the canvases came); with `pointers_only`, only the screen canvases pointers reach.
+    std::vector<const CanvasWidgets*> groups_in_order(bool pointers_only) const;
     void build_widget_list();
 
     Engine& engine_;
+    mutable std::vector<WidgetEntry> entries_;
+    mutable std::vector<CanvasWidgets> groups_;
+    mutable unsigned long long cached_version_ = ~0ull;
+    mutable bool cached_touch_ = false;
     mutable std::vector<Ref<Canvas>> canvases_;
     std::vector<Ref<TouchPad>> touch_pads_;
     std::vector<Ref<GuiText>> gui_texts_;
@@ -148,6 +182,7 @@ private:
 
     DrawList widgets_, gui_;
     GuiState gui_state_;
+    Ref<Component> gui_source_; // whose drawing pass runs, for GuiState::source
     GuiSkin default_skin_;
     std::vector<Vec2> gui_presses_;
     std::vector<std::string> gui_clicks_, pending_gui_clicks_;

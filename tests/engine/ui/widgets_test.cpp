@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <sstream>
 
 using namespace zk;
@@ -284,4 +285,54 @@ TEST(EventTrigger, ScriptedPressHoldsUntilReleaseLikeAFireButton) {
     scene.frame();
     EXPECT_FALSE(held);
     EXPECT_EQ(counter.hits, 1);
+}
+
+// The widget list is kept between frames; every change of the hierarchy between two
+// frames shows in the next frame's draw list, and moving a widget needs no change.
+TEST(WidgetList, FollowsEachChangeOfTheHierarchy) {
+    test::UiScene scene;
+    GameObject& a = scene.widget("A", {0, 0}, {10, 10});
+    a.add_component<Image>();
+    GameObject& b = scene.widget("B", {100, 0}, {10, 10});
+    b.add_component<Image>();
+    GameObject& other = scene.engine.create_object("Other");
+    other.add_component<RectTransform>();
+    Canvas& over = other.add_component<Canvas>();
+    auto sources = [&] {
+        scene.frame();
+        std::string s;
+        for (const DrawCall& c : scene.ui().widget_draw_list().calls) s += c.source + " ";
+        return s;
+    };
+    ASSERT_EQ(sources(), "Canvas/A Canvas/B ");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* drawn;
+    };
+    const Step steps[] = {
+        {"moved", [&] { a.get_component<RectTransform>()->anchored_position = {50, 50}; }, "Canvas/A Canvas/B "},
+        {"hidden", [&] { a.set_active(false); }, "Canvas/B "},
+        {"shown", [&] { a.set_active(true); }, "Canvas/A Canvas/B "},
+        {"image off", [&] { b.get_component<Image>()->set_enabled(false); }, "Canvas/A "},
+        {"image on", [&] { b.get_component<Image>()->set_enabled(true); }, "Canvas/A Canvas/B "},
+        {"to front", [&] { a.transform().set_sibling_index(1); }, "Canvas/B Canvas/A "},
+        {"to another canvas", [&] { b.transform().set_parent(&other.transform(), false); }, "Canvas/A Other/B "},
+        {"that canvas below", [&] { over.sorting_order = -1; }, "Other/B Canvas/A "},
+        {"renamed", [&] { other.name = "Top"; }, "Top/B Canvas/A "},
+        {"new child", [&] { scene.widget("C", {0, 0}, {5, 5}, &a).add_component<Image>(); }, "Top/B Canvas/A Canvas/A/C "},
+        {"touch only", [&] { a.add_component<TouchOnly>(); }, "Top/B "},
+        {"touch seen", [&] { scene.engine.input.touch_in_use = true; }, "Top/B Canvas/A Canvas/A/C "},
+        {"destroyed", [&] { // gone at the end of the frame it was destroyed in
+             scene.engine.destroy(other);
+             scene.frame();
+         },
+         "Canvas/A Canvas/A/C "},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(sources(), s.drawn) << s.what;
+    }
+    // A moved widget is drawn where it now is.
+    EXPECT_EQ(scene.ui().widget_draw_list().calls.at(0).rect, (Rect{445, 245, 10, 10}));
 }
