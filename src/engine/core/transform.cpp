@@ -11,7 +11,11 @@ namespace zk {
 void Transform::mark_dirty() {
     has_changed = true;
     dirty_ = true;
-    for (Transform* c : children_) c->mark_dirty();
+    // A child already marked needs no second walk, nor does anything below it: a
+    // transform is only made clean after its parent, so below a dirty one all are dirty.
+    // A move that turns and then shifts a tank (and its dozen parts) walks them once.
+    for (Transform* c : children_)
+        if (!(c->dirty_ && c->has_changed)) c->mark_dirty();
 }
 
 void Transform::update_cache() const {
