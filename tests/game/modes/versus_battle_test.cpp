@@ -163,12 +163,14 @@ Outcome fight(uint64_t seed, bool autopilot, double seconds) {
 }
 
 TEST_F(VersusBattle, AStillPlayerIsNeverCarriedToAQuickVictoryAFightingOneWinsMoreAndTheResultShowsTheBattlesFigures) {
-    // The battle is paced to last minutes and to turn on what the player does: over six
-    // seeds the allies never win it for a player who stands still within three minutes,
-    // and a player who fights (the autopilot) wins clearly more of the same battles. Each
+    // The battle is paced to last minutes and to turn on what the player does: over
+    // sixteen seeds the allies never win it for a player who stands still within three
+    // minutes, and a player who fights (the autopilot) wins clearly more of the same
+    // battles. (A fought battle is won about half the time, so six seeds were too few to
+    // tell "clearly more" from luck: any change of the AI's routes moved the count.) Each
     // result screen shows the score and money the battle ended with.
     int still_wins = 0, fighting_wins = 0, fighting_score = 0;
-    for (uint64_t seed = 1; seed <= 6; ++seed) {
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
         const Outcome still = fight(seed, false, 610);
         EXPECT_FALSE(still.won() && still.time < 180)
             << "seed " << seed << ": won standing still after " << still.time << " s";
@@ -192,7 +194,7 @@ TEST_F(VersusBattle, AStillPlayerIsNeverCarriedToAQuickVictoryAFightingOneWinsMo
         still_wins += still.won();
         fighting_wins += fighting.won();
     }
-    EXPECT_GE(fighting_wins, still_wins + 3) << "the player's part decides battles";
+    EXPECT_GE(fighting_wins, still_wins + 4) << "the player's part decides battles";
     EXPECT_GT(fighting_score, 0) << "the victories' screens show the kills the player made";
 }
 
