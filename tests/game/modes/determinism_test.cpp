@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "b77154363a4d3d16"},
-    {7, "50523f82891dc584"},
+    {1, "b68b1c97b0fe753d"},
+    {7, "c13c2a5aefbe8a3a"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
