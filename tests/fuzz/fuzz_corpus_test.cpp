@@ -25,7 +25,8 @@ TEST(FuzzCorpus, EveryTargetHasKeptInputs) {
     for (const auto& t : zk::fuzz::targets())
         names.insert(t.name);
     for (const char* expected :
-         {"scene", "template", "language", "input_script", "harness_value", "profile_store"})
+         {"scene", "template", "language", "input_script", "harness_value", "profile_store",
+          "http_reply"})
         EXPECT_TRUE(names.count(expected)) << expected;
     for (const auto& name : names) {
         std::error_code ec;
