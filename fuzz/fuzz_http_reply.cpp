@@ -5,7 +5,7 @@
 // first input byte picks who reads the second reply: the web layer itself (a GET),
 // the version check (the VersionTest component's page), or one of the four account
 // operations (a form POST, the reply unescaped once). Whatever the bytes, every
-// request must end (no hang), a reply that is no failure has a status below 400, no
+// request must end (no hang), a reply that is no failure has a status from 200 to 399, no
 // body is longer than the bytes sent, the version verdict follows the page length,
 // and the third request gets exactly its own reply: nothing of a broken reply may
 // leak into the next request.
@@ -185,7 +185,7 @@ void run_until(zk::Engine& engine, Done done, const char* what) {
 void check_request(const zk::WebRequest& r, size_t sent, const char* what) {
     if (r.text().size() > sent)
         zk::fuzz::fault(std::string(what) + ": a body longer than the reply it came in");
-    if (!r.failed() && (r.status() < 100 || r.status() >= 400))
+    if (!r.failed() && (r.status() < 200 || r.status() >= 400))
         zk::fuzz::fault(std::string(what) + ": status " + std::to_string(r.status()) +
                         " taken for success");
 }

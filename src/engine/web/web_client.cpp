@@ -152,6 +152,10 @@ void WebSubsystem::finish(void* easy, int code) {
     if (code != CURLE_OK) {
         const char* detail = it->second->error_buffer.c_str();
         r.error_ = *detail ? detail : curl_easy_strerror(static_cast<CURLcode>(code));
+    } else if (r.status_ < 200 || r.status_ > 599) {
+        // curl takes what a status line holds ("HTTP/210" reads as HTTP/2, status 10):
+        // a reply with no real status is no answer, even if it brought a body.
+        r.error_ = "a reply with no valid HTTP status (" + std::to_string(r.status_) + ")";
     } else if (r.status_ >= 400) {
         r.error_ = "HTTP status " + std::to_string(r.status_);
     }

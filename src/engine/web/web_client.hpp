@@ -21,7 +21,8 @@ namespace zk {
 class WebRequest {
   public:
     bool done() const { return done_; }
-    /// A transport failure or an HTTP status of 400 or more; `error` says which.
+    /// A transport failure, an HTTP status of 400 or more, or a reply whose status is
+    /// no HTTP status (below 200 or above 599); `error` says which.
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
     /// The response body as received (empty when nothing came).

@@ -84,7 +84,11 @@ TEST(Annihilation, TheTargetIsMetByTheScoreAndTheBarShowsTheFraction) {
         SCOPED_TRACE(testing::Message() << c.score << " of " << c.target);
         RulesFixture f;
         zk::GameObject& go = f.object("Rule");
-        zk::Image& bar = f.object("Bar").add_component<zk::Image>();
+        zk::GameObject& bar_object = f.object("Bar");
+        // A won battle loads the result scene in the same frame; the bar outlives it
+        // so that its fill can still be read.
+        f.engine->keep_across_loads(bar_object);
+        zk::Image& bar = bar_object.add_component<zk::Image>();
         jianmiezhan& rule = go.add_component<jianmiezhan>();
         rule.rentoushu = c.target;
         rule.rentou = &bar;
