@@ -8,7 +8,8 @@
 // Two maps: open ground with a row of cover blocks, and the versus battle's own map (its
 // terrain, walls, rocks and houses). The growth benchmarks build 100 and 400 tanks in
 // turn, three times each, and print cost(400)/cost(100) from the medians of that one run,
-// so a loaded machine slows both sides alike.
+// so a loaded machine slows both sides alike. ZOLVEK_BENCH_CONTENT=DIR runs on another
+// copy of the content (two builds compared on the same content).
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +34,15 @@ constexpr float kDt = 1.0f / 60;
 constexpr int kSettleFrames = 120;
 constexpr int kMeasuredFrames = 300;
 
+/// The game's content, or ZOLVEK_BENCH_CONTENT's (to compare two builds on one content).
+std::string content_dir() {
+    const char* other = std::getenv("ZOLVEK_BENCH_CONTENT");
+    return other ? other : std::string(ZOLVEK_SOURCE_DIR) + "/content";
+}
+
 /// A battle of `n` tanks on `map`, settled; null (with `error` set) when content is missing.
 std::unique_ptr<zk::Engine> make_battle(Map map, int n, std::string& error) {
-    auto engine = std::make_unique<zk::Engine>(
-        zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 1, true});
+    auto engine = std::make_unique<zk::Engine>(zk::EngineConfig{content_dir(), 1, true});
     float spacing = 20, row_gap = 15, front = 40;
     if (map == Map::Open) {
         auto& ground = engine->create_object("Ground");

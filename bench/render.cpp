@@ -1,8 +1,17 @@
-// Frames per second of the demo scene at 1280x720 on this machine's GL (Mesa llvmpipe
-// here), with the UI overlay, at the quality levels the game uses (1, 3, 4).
-// The game aims at 120 frames per second.
+// Frames per second of the real battle scenes at 1280x720 on this machine's GL (Mesa's
+// software renderer, llvmpipe, here), the battle running and the HUD drawn over it, at
+// every quality level. The game aims at 120 frames a second at its default quality.
+//
+// Each run also times every pass of the frame on its own (the picture finished after
+// each, so the figures add up to a little more than a frame): shadows, opaque meshes,
+// terrain, grass, sky, blended things, the copy to the screen and the HUD.
+//
+// llvmpipe takes its thread count from LP_NUM_THREADS when the first window opens, so
+// one thread is a second run: LP_NUM_THREADS=1 ./game bench render. The counter
+// "threads" says which ran (0: the driver's default, one per core).
 
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/quality.hpp"
 #include "engine/render/render_system.hpp"
@@ -14,12 +23,19 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-void BM_RenderDemo(benchmark::State& state) {
+const char* const kScenes[] = {"zolvek_duikang", "Battlefield"};
+
+void BM_RenderBattle(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string scene = kScenes[state.range(0)];
+    const int level = static_cast<int>(state.range(1));
+    state.SetLabel(scene + " " + zk::QualitySettings::names().at(static_cast<size_t>(level)));
     zk::WindowOptions o;
     o.width = 1280;
     o.height = 720;
@@ -30,11 +46,12 @@ void BM_RenderDemo(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    zk::set_console_log(false);
     {
         zk::Engine engine(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});
-        engine.subsystem<zk::RenderSystem>();
-        zk::QualitySettings::set_level(static_cast<int>(state.range(0)), true);
-        if (auto e = engine.load_scene_now("Demo")) {
+        auto& renderer = engine.subsystem<zk::RenderSystem>();
+        zk::QualitySettings::set_level(level, true);
+        if (auto e = engine.load_scene_now(scene)) {
             state.SkipWithError(e->text().c_str());
             return;
         }
@@ -45,28 +62,59 @@ void BM_RenderDemo(benchmark::State& state) {
                 zk::paint_draw_list(s->gui_draw_list(), ui);
             }
         });
-        // Warm up: meshes and textures reach the GPU, the font atlas settles.
-        for (int i = 0; i < 5; ++i) {
-            engine.tick(1.0f / 120);
+        // Warm up: meshes and textures reach the GPU, the font atlas settles, the
+        // battle's tanks set off.
+        for (int i = 0; i < 30; ++i) {
+            engine.tick(1.0f / 60);
             overlay.draw(engine);
             window->swap();
         }
         for (auto _ : state) {
-            engine.tick(1.0f / 120);
+            engine.tick(1.0f / 60);
             overlay.draw(engine);
             window->swap();
             glFinish();
         }
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["draw_calls"] = engine.subsystem<zk::RenderSystem>().last_frame().draw_calls;
-        state.counters["triangles"] = static_cast<double>(engine.subsystem<zk::RenderSystem>().last_frame().triangles);
+        state.counters["draw_calls"] = renderer.last_frame().draw_calls;
+        state.counters["triangles"] = static_cast<double>(renderer.last_frame().triangles);
+        state.counters["scale"] = zk::QualitySettings::render_scale();
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        state.counters["threads"] = threads ? std::atoi(threads) : 0;
+
+        // The passes one by one, over a few more frames.
+        renderer.measure_passes = true;
+        zk::RenderStats sum;
+        double ui_ms = 0;
+        constexpr int kPassFrames = 10;
+        for (int i = 0; i < kPassFrames; ++i) {
+            engine.tick(1.0f / 60);
+            const zk::RenderStats& s = renderer.last_frame();
+            for (size_t p = 0; p < zk::RenderStats::kPasses; ++p) sum.pass_ms[p] += s.pass_ms[p];
+            const auto t0 = std::chrono::steady_clock::now();
+            overlay.draw(engine);
+            glFinish();
+            ui_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            window->swap();
+        }
+        renderer.measure_passes = false;
+        for (size_t p = 0; p < zk::RenderStats::kPasses; ++p)
+            state.counters[std::string("ms_") + zk::RenderStats::kPassNames[p]] = sum.pass_ms[p] / kPassFrames;
+        state.counters["ms_hud"] = ui_ms / kPassFrames;
+
         zk::UiOverlay::remove_painter(painter);
-        engine.subsystem<zk::RenderSystem>().release_gpu();
+        renderer.release_gpu();
         overlay.shutdown();
     }
-    zk::QualitySettings::set_level(3, true);
+    zk::set_console_log(true);
+    zk::QualitySettings::set_level(zk::QualitySettings::kDefaultLevel, true);
 }
 
 } // namespace
 
-BENCHMARK(BM_RenderDemo)->ArgName("quality")->Arg(1)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBattle)
+    ->ArgNames({"scene", "quality"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();

@@ -68,7 +68,6 @@ GameObject& Engine::create_object(const std::string& name) {
 }
 
 void Engine::adopt(ObjectList objects) {
-    note_hierarchy_change();
     std::vector<GameObject*> added;
     for (auto& go : objects) {
         go->engine_ = this;
@@ -185,7 +184,7 @@ void Engine::wake(const std::vector<GameObject*>& objects) {
 }
 
 void Engine::enable_component(Component& c) {
-    note_hierarchy_change();
+    note_change(c.game_object());
     c.live_ = true;
     c.live_index_ = static_cast<uint32_t>(live_.size());
     live_.push_back(&c);
@@ -198,7 +197,7 @@ void Engine::enable_component(Component& c) {
 
 void Engine::disable_component(Component& c) {
     if (!c.live_) return;
-    note_hierarchy_change();
+    note_change(c.game_object());
     c.live_ = false;
     live_[c.live_index_] = nullptr;
     lists_dirty_ = true;
@@ -225,14 +224,14 @@ void Engine::object_deactivated(GameObject& go) {
 }
 
 void Engine::component_enabled_changed(Component& c) {
-    note_hierarchy_change();
+    note_change(c.game_object());
     if (!c.game_object().active_in_hierarchy()) return;
     if (c.enabled_ && c.awoken_ && !c.live_) enable_component(c);
     else if (!c.enabled_ && c.live_) disable_component(c);
 }
 
 void Engine::component_added(Component& c) {
-    note_hierarchy_change();
+    note_change(c.game_object());
     if (!c.game_object().active_in_hierarchy()) return;
     c.awoken_ = true;
     call(c, "awake", [&c] { c.awake(); });
@@ -241,7 +240,7 @@ void Engine::component_added(Component& c) {
 
 void Engine::destroy_component_now(Component& c) {
     if (c.destroyed_) return;
-    note_hierarchy_change();
+    note_change(c.game_object());
     stop_routines(c);
     disable_component(c);
     if (c.awoken_) call(c, "on_destroy", [&c] { c.on_destroy(); });
@@ -252,7 +251,7 @@ void Engine::destroy_component_now(Component& c) {
 
 void Engine::destroy_now(GameObject& go) {
     if (go.destroyed_) return;
-    note_hierarchy_change();
+    note_change(go);
     std::vector<GameObject*> sub;
     collect_subtree(go, sub);
     for (GameObject* o : sub)

@@ -118,11 +118,15 @@ public:
         return out;
     }
     const ObjectList& objects() const { return objects_; }
-    /// Counts changes of the scene's shape: objects made, destroyed, (de)activated or
-    /// re-parented, components added, enabled, disabled or removed. Whoever keeps a list
-    /// derived from the hierarchy (the UI's widget list) rebuilds it when this moved.
-    unsigned long long hierarchy_version() const { return hierarchy_version_; }
-    void note_hierarchy_change() { ++hierarchy_version_; }
+    /// Counts the changes of the scene that concern widgets (objects marked as widgets,
+    /// see GameObject::is_widget): one made, destroyed, (de)activated, re-parented or
+    /// re-ordered, or a component of one added, enabled, disabled or removed; also an
+    /// object moved to or from under a widget. The UI keeps its widget list until this
+    /// moves (shells and effects coming and going every frame leave it alone).
+    unsigned long long widget_version() const { return widget_version_; }
+    void note_change(const GameObject& go) {
+        if (go.is_widget()) ++widget_version_;
+    }
 
     // --- scenes
     Content& content() { return *content_; }
@@ -218,7 +222,7 @@ private:
     std::optional<int> requested_scene_;
     bool quit_requested_ = false;
     bool lists_dirty_ = false;
-    unsigned long long hierarchy_version_ = 0;
+    unsigned long long widget_version_ = 0;
     Engine* previous_ = nullptr;
 };
 

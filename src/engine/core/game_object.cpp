@@ -20,7 +20,7 @@ void GameObject::set_active(bool active) {
     const bool was = active_in_hierarchy();
     active_ = active;
     const bool now = active_in_hierarchy();
-    if (engine_ && !destroyed_) engine_->note_hierarchy_change();
+    if (engine_ && !destroyed_) engine_->note_change(*this);
     if (engine_ && !destroyed_ && was != now) {
         if (now)
             engine_->object_activated(*this);

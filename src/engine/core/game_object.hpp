@@ -38,6 +38,10 @@ public:
 
     /// The engine whose scene holds this object; null for templates and staged content.
     Engine* engine() const { return engine_; }
+    /// Whether the object is laid out as a widget (its RectTransform marks it when it
+    /// wakes); the engine counts the changes of widgets for the UI's list.
+    bool is_widget() const { return widget_; }
+    void mark_widget() { widget_ = true; }
     /// Set on template roots: the template's name.
     const std::string& template_name() const { return template_name_; }
     /// Path of names from the root, separated by '/'.
@@ -111,6 +115,7 @@ private:
     bool destroy_queued_ = false;
     bool kept_ = false; // kept across scene loads (roots only)
     Engine* engine_ = nullptr;
+    bool widget_ = false;
     std::string template_name_;
 };
 

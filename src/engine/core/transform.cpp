@@ -136,13 +136,17 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     const Vec3 wp = position();
     const Quat wr = rotation();
     const Vec3 ws = lossy_scale();
+    if (Engine* e = owner_->engine()) {
+        e->note_change(*owner_);
+        if (parent_) e->note_change(parent_->game_object());
+        if (parent) e->note_change(parent->game_object());
+    }
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
-    if (Engine* e = owner_->engine()) e->note_hierarchy_change();
     if (keep_world) {
         local_scale_ = parent_ ? ws / parent_->lossy_scale() : ws;
         mark_dirty();
@@ -188,7 +192,7 @@ void Transform::set_sibling_index(int index) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     index = std::clamp(index, 0, static_cast<int>(sib.size()));
     sib.insert(sib.begin() + index, this);
-    if (Engine* e = owner_->engine()) e->note_hierarchy_change();
+    if (Engine* e = owner_->engine()) e->note_change(*owner_);
 }
 
 bool Transform::is_child_of(const Transform& ancestor) const {

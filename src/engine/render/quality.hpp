@@ -1,6 +1,8 @@
 #pragma once
 // Quality levels 0..5 ("Fastest" .. "Fantastic"): each is a preset of shadow and
-// drawing settings the renderer reads every frame.
+// drawing settings the renderer reads every frame. The render scale (the share of the
+// window's width and height the scene is drawn at, then scaled up to fill it) follows
+// the level unless a setting chose one of its own.
 
 #include <string>
 #include <vector>
@@ -23,10 +25,23 @@ struct QualityPreset {
     /// Whether trees are drawn at all.
     bool trees = true;
     int max_particles = 1000;
+    /// The scene is drawn at this share of the window's width and height, then scaled
+    /// up to fill it (the HUD is always drawn at full size).
+    float render_scale = 1;
+    /// Per-pixel lighting: 0 plain (no bump maps, no shadow look-ups: a shorter shader),
+    /// 1 full.
+    int shading = 1;
+    /// The scene image keeps colours above white (16-bit floats) for the cameras' tone
+    /// mapping; without, it is 8 bits a channel (half the memory traffic per pixel).
+    bool high_range = true;
 };
 
 class QualitySettings {
 public:
+    /// The level the game starts at.
+    static constexpr int kDefaultLevel = 3;
+    static constexpr float kMinRenderScale = 0.25f;
+
     static const std::vector<QualityPreset>& presets();
     static int level();
     /// Switches to `level` (clamped to 0..5). `apply_expensive_changes` also changes the
@@ -36,6 +51,14 @@ public:
     /// The anti-aliasing actually in use (stays until an expensive change).
     static int anti_aliasing();
     static std::vector<std::string> names();
+
+    /// The render scale in use: the one set with set_render_scale, else the level's.
+    static float render_scale();
+    /// Chooses a render scale of its own (clamped to kMinRenderScale..1); 0 (or less)
+    /// goes back to following the level.
+    static void set_render_scale(float scale);
+    /// The render scale chosen with set_render_scale; 0 when it follows the level.
+    static float render_scale_setting();
 };
 
 } // namespace zk

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -86,6 +89,9 @@ uniform float u_alpha_clip;
 out vec4 o_color;
 
 float shadow_factor() {
+#ifdef PLAIN
+    return 1.0;
+#else
     if (u_shadow_mode == 0) return 1.0;
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -101,6 +107,7 @@ float shadow_factor() {
         lit /= 9.0;
     }
     return mix(1.0 - u_shadow_strength, 1.0, lit);
+#endif
 }
 
 void main() {
@@ -110,6 +117,7 @@ void main() {
     if (u_lit != 0) {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
+#ifndef PLAIN
         if (u_use_bump != 0) {
             // Tangent frame from screen-space derivatives: no tangents needed in the mesh.
             vec3 dp1 = dFdx(v_world), dp2 = dFdy(v_world);
@@ -124,6 +132,7 @@ void main() {
                 n = normalize(mat3(t * inv, b * inv, n) * tn);
             }
         }
+#endif
         float diffuse = max(dot(n, -u_light_dir), 0.0) * shadow_factor();
         rgb = albedo.rgb * (u_ambient + u_light_color * diffuse) + u_emission;
     }
@@ -315,7 +324,8 @@ struct DrawItem {
 // GL state of one engine
 
 struct RenderSystem::Gpu {
-    Program lit, depth, sky, post;
+    // `lit_plain`: the lit shader without bump maps and shadow look-ups (lower levels).
+    Program lit, lit_plain, depth, sky, post;
     GLuint empty_vao = 0;
     GLuint dyn_vao = 0, dyn_vbo = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
@@ -332,6 +342,9 @@ struct RenderSystem::Gpu {
 
     Gpu() {
         lit.build(kLitVert, kLitFrag);
+        const std::string plain = std::string(kLitFrag).replace(0, std::strlen("#version 330 core\n"),
+                                                                 "#version 330 core\n#define PLAIN 1\n");
+        lit_plain.build(kLitVert, plain.c_str());
         depth.build(kDepthVert, kDepthFrag);
         // The sky sits on the far plane and is drawn after the opaque objects, so only
         // the pixels nothing covers run its shader.
@@ -618,7 +631,24 @@ void RenderSystem::render(Engine& engine) {
     const int sw = Screen::width(), sh = Screen::height();
     const QualityPreset& q = QualitySettings::current();
     const auto cameras = Camera::all_cameras();
-    g.ensure_targets(sw, sh, QualitySettings::anti_aliasing(), true);
+    // The scene image is drawn at the render scale and stretched over the screen by the
+    // copy through the cameras' effects; the HUD is drawn over that at full size.
+    const float scale = QualitySettings::render_scale();
+    const int tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * scale)));
+    const int th = std::max(1, static_cast<int>(std::lround(static_cast<float>(sh) * scale)));
+    g.ensure_targets(tw, th, QualitySettings::anti_aliasing(), q.high_range);
+    const float to_tw = static_cast<float>(tw) / static_cast<float>(std::max(sw, 1));
+    const float to_th = static_cast<float>(th) / static_cast<float>(std::max(sh, 1));
+
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark = Clock::now();
+    auto pass_done = [&](size_t pass) {
+        if (!measure_passes) return;
+        glFinish();
+        const Clock::time_point now = Clock::now();
+        stats_.pass_ms[pass] += std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -726,6 +756,14 @@ void RenderSystem::render(Engine& engine) {
         const Vec3 eye = cam->transform().position();
         const auto planes = frustum_planes(vp);
         const float detail_far = std::min(cam->far_clip_plane, 1e6f) * q.lod_bias;
+        // The camera's rectangle on the scene image.
+        const int ix = static_cast<int>(std::lround(pr.x * to_tw)), iy = static_cast<int>(std::lround(pr.y * to_th));
+        const int iw = std::max(1, static_cast<int>(std::lround(pr.z * to_tw)));
+        const int ih = std::max(1, static_cast<int>(std::lround(pr.w * to_th)));
+        if (measure_passes) {
+            glFinish();
+            mark = Clock::now();
+        }
 
         // --- shadow map around the part of the view nearest the camera
         Mat4 light_vp(1.0f);
@@ -756,14 +794,15 @@ void RenderSystem::render(Engine& engine) {
                 draw_mesh(g.depth, *t.terrain->tree_mesh(), nullptr);
             }
         }
+        pass_done(0);
 
         // --- the scene image, always drawn into the texture (see ensure_targets), then
         // copied to the screen through the camera's effects.
         const bool ms = g.ms_fbo != 0;
         glBindFramebuffer(GL_FRAMEBUFFER, ms ? g.ms_fbo : g.scene_fbo);
-        glViewport(vx, vy, vw, vh);
+        glViewport(ix, iy, iw, ih);
         glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
+        glScissor(ix, iy, iw, ih);
         glDepthMask(GL_TRUE);
         const Color bg = cam->background_color;
         glClearColor(bg.r, bg.g, bg.b, 1);
@@ -780,7 +819,7 @@ void RenderSystem::render(Engine& engine) {
         glCullFace(GL_BACK);
         // Outward triangles wind clockwise on screen in this left-handed world.
         glFrontFace(GL_CW);
-        Program& lit = g.lit;
+        Program& lit = q.shading > 0 ? g.lit : g.lit_plain;
         glUseProgram(lit.id);
         lit.set("u_main", 0);
         lit.set("u_bump", 1);
@@ -810,6 +849,7 @@ void RenderSystem::render(Engine& engine) {
             set_model(lit, d.model);
             draw_mesh(lit, *d.mesh, d.keep);
         }
+        pass_done(1);
         for (const auto& t : terrains) {
             if (!layer_visible(*cam, *t.terrain)) continue;
             set_material(lit, t.terrain->material);
@@ -819,6 +859,7 @@ void RenderSystem::render(Engine& engine) {
                 Material plain;
                 set_material(lit, plain);
                 if (q.trees) draw_mesh(lit, *t.terrain->tree_mesh(), nullptr);
+                pass_done(2);
                 if (q.detail_density > 0 && t.terrain->detail_distance * q.lod_bias > 0 && detail_far > 0) {
                     glDisable(GL_CULL_FACE);
                     Material blades;
@@ -837,7 +878,9 @@ void RenderSystem::render(Engine& engine) {
                     lit.set("u_alpha_clip", 0.0f);
                     glEnable(GL_CULL_FACE);
                 }
+                pass_done(3);
             }
+            pass_done(2);
         }
 
         if (cam->clear_flags == CameraClear::Skybox) {
@@ -856,6 +899,7 @@ void RenderSystem::render(Engine& engine) {
             glDepthMask(GL_TRUE);
             glUseProgram(lit.id);
         }
+        pass_done(4);
 
         // --- blended: meshes, lines, trails, particles
         glEnable(GL_BLEND);
@@ -952,8 +996,9 @@ void RenderSystem::render(Engine& engine) {
         if (ms) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, g.ms_fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.scene_fbo);
-            glBlitFramebuffer(vx, vy, vx + vw, vy + vh, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(ix, iy, ix + iw, iy + ih, ix, iy, ix + iw, iy + ih, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
+        pass_done(5);
 
         // --- onto the screen, through the camera's effects
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -965,7 +1010,8 @@ void RenderSystem::render(Engine& engine) {
         glUseProgram(post.id);
         post.set("u_image", 0);
         post.set("u_lut", 1);
-        post.set("u_rect", Vec4(pr.x / sw, pr.y / sh, pr.z / sw, pr.w / sh));
+        post.set("u_rect", Vec4(static_cast<float>(ix) / static_cast<float>(tw), static_cast<float>(iy) / static_cast<float>(th),
+                                static_cast<float>(iw) / static_cast<float>(tw), static_cast<float>(ih) / static_cast<float>(th)));
         auto* curves = cam->get_component<ColorCorrectionCurves>();
         auto* tone = cam->get_component<Tonemapping>();
         const bool use_curves = curves && curves->is_active_and_enabled();
@@ -1010,6 +1056,7 @@ void RenderSystem::render(Engine& engine) {
             ++copy->copies;
         }
         glDisable(GL_SCISSOR_TEST);
+        pass_done(6);
         ++cam->frames_rendered;
         ++stats_.cameras;
     }

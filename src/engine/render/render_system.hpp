@@ -18,6 +18,12 @@ struct RenderStats {
     int cameras = 0;
     int draw_calls = 0;
     long long triangles = 0;
+    /// With RenderSystem::measure_passes: milliseconds of each pass of the frame, the
+    /// picture finished after each (all cameras summed).
+    static constexpr size_t kPasses = 7;
+    static constexpr const char* kPassNames[kPasses] = {"shadows", "opaque", "terrain", "grass",
+                                                        "sky",     "blended", "to_screen"};
+    double pass_ms[kPasses] = {};
 };
 
 /// Scene-wide look, from the scene file's settings "render": {"ambient": [r,g,b],
@@ -44,6 +50,8 @@ public:
 
     RenderSettings settings;
     const RenderStats& last_frame() const { return stats_; }
+    /// Times every pass (finishing the picture after each, so slower): benchmarks.
+    bool measure_passes = false;
 
     /// Drops every GL object (before the context goes away).
     void release_gpu();

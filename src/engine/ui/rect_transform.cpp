@@ -35,6 +35,8 @@ Vec2 ui_screen_size() { return {static_cast<float>(Screen::width()), static_cast
 // ---------------------------------------------------------------------------
 // Canvas
 
+void RectTransform::awake() { game_object().mark_widget(); }
+
 void Canvas::awake() {
     // The event pass and the widget drawing live in the UI subsystem; make sure it runs.
     if (Engine* e = engine()) e->subsystem<UiSystem>();

@@ -29,6 +29,9 @@ public:
     /// Size beyond the anchors' spread (the plain size when both anchors coincide).
     Vec2 size_delta{100, 100};
 
+    /// Marks its object as a widget (whose changes the UI's widget list follows).
+    void awake() override;
+
     /// The rectangle on the parent object, or null.
     RectTransform* parent_rect() const;
     /// The root canvas this rectangle is drawn by (possibly on this object), or null.

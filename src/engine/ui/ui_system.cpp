@@ -135,7 +135,7 @@ void UiSystem::collect_entries(GameObject& go, int parent, bool touch) const {
 
 void UiSystem::refresh_widget_cache() const {
     const bool touch = touch_in_use();
-    if (cached_version_ == engine_.hierarchy_version() && cached_touch_ == touch) return;
+    if (cached_version_ == engine_.widget_version() && cached_touch_ == touch) return;
     entries_.clear();
     groups_.clear();
     for (Canvas* c : live_entries(canvases_)) {
@@ -149,7 +149,7 @@ void UiSystem::refresh_widget_cache() const {
     }
     // Taken after the walk: the walk itself changes nothing, so the list holds until the
     // next change.
-    cached_version_ = engine_.hierarchy_version();
+    cached_version_ = engine_.widget_version();
     cached_touch_ = touch;
 }
 
