@@ -4,6 +4,7 @@
 #include "engine/platform/window.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/image_effects.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/screen.hpp"
@@ -88,6 +89,34 @@ TEST_F(GlScene, ViewportLimitsTheCameraToItsRectangle) {
     // The left half is outside the camera: nothing drawn there.
     EXPECT_EQ(pixel(10, 60), (std::array<int, 4>{0, 0, 0, 255}));
     EXPECT_EQ(pixel(150, 5), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+// A lower render scale draws the scene image smaller and stretches it over the same
+// place: the picture keeps its layout (the quad in the middle, the clear colour round
+// it, the camera's rectangle where it was), at every level's scale and the smallest.
+TEST_F(GlScene, RenderScaleKeepsThePictureInPlace) {
+    struct Case {
+        int level;
+        float scale; // 0: the level's own
+        float expected;
+    };
+    for (const Case c : {Case{4, 0, 1}, Case{0, 0, 0.5f}, Case{3, 0.25f, 0.25f}, Case{3, 0.1f, 0.25f}}) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << " scale " << c.scale);
+        QualitySettings::set_level(c.level, true);
+        QualitySettings::set_render_scale(c.scale);
+        EXPECT_FLOAT_EQ(QualitySettings::render_scale(), c.expected);
+        camera->rect = {0, 0, 1, 1};
+        frame();
+        EXPECT_EQ(centre(), (std::array<int, 4>{128, 128, 128, 255}));
+        EXPECT_EQ(pixel(3, 3), (std::array<int, 4>{0, 0, 255, 255}));
+        EXPECT_EQ(pixel(156, 116), (std::array<int, 4>{0, 0, 255, 255}));
+        camera->rect = {0.5f, 0, 0.5f, 1};
+        frame();
+        EXPECT_EQ(pixel(10, 60), (std::array<int, 4>{0, 0, 0, 255})) << "outside the camera";
+        EXPECT_EQ(pixel(150, 5), (std::array<int, 4>{0, 0, 255, 255}));
+    }
+    QualitySettings::set_render_scale(0);
+    QualitySettings::set_level(QualitySettings::kDefaultLevel, true);
 }
 
 struct EffectCase {
