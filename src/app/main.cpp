@@ -143,9 +143,12 @@ int main(int argc, char** argv) {
     play->add_flag("--verbose", po.verbose, "print every log line (default: warnings and errors only)");
     play->add_option("--ads", adsdk::Settings::Provider, "advertising provider: none (default) or test (local test ads)")
         ->check(CLI::IsMember({"none", "test"}));
-    play->add_option("--mouse-sensitivity", DesktopControls::MouseSensitivity, "mouse-look speed factor (default 1)")
-        ->check(CLI::Range(0.05, 20.0));
-    play->add_flag("--invert-y", DesktopControls::InvertY, "moving the mouse up lowers the view");
+    static float cli_sensitivity = 1;
+    static bool cli_invert = false;
+    auto* sensitivity_opt =
+        play->add_option("--mouse-sensitivity", cli_sensitivity, "mouse-look speed factor (default: the setting, else 1)")
+            ->check(CLI::Range(0.05, 20.0));
+    auto* invert_opt = play->add_flag("--invert-y", cli_invert, "moving the mouse up lowers the view (default: the setting)");
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;
@@ -208,6 +211,11 @@ int main(int argc, char** argv) {
 
     if (*play) {
         if (!play_profile.empty()) setenv("ZOLVEK_PROFILE", play_profile.c_str(), 1);
+        // The command line wins over the stored settings, which apply as the first scene opens.
+        if (sensitivity_opt->count() > 0)
+            zk::Engine::add_first_scene_hook([](zk::Engine&) { DesktopControls::MouseSensitivity = cli_sensitivity; });
+        if (invert_opt->count() > 0)
+            zk::Engine::add_first_scene_hook([](zk::Engine&) { DesktopControls::InvertY = cli_invert; });
         // A content folder without these scenes starts at its first scene.
         const bool windowed = !screenshot.empty() || zk::Window::display_available();
         const bool networked = host_opt->count() > 0 || join_opt->count() > 0;

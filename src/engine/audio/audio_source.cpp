@@ -16,11 +16,16 @@ ZK_REFLECT_NAMED(AudioSource, Component, "AudioSource") {
     t.field("spatial_blend", &AudioSource::spatial_blend);
     t.field("min_distance", &AudioSource::min_distance);
     t.field("max_distance", &AudioSource::max_distance);
+    t.field("music", &AudioSource::music);
 }
 ZK_REFLECT_NAMED(AudioListener, Component, "AudioListener") {}
 
 float AudioListener::volume = 1;
 ZK_STATIC("AudioListener.volume", &AudioListener::volume);
+float AudioSource::music_volume = 1;
+float AudioSource::effects_volume = 1;
+ZK_STATIC("AudioSource.musicVolume", &AudioSource::music_volume);
+ZK_STATIC("AudioSource.effectsVolume", &AudioSource::effects_volume);
 
 AudioListener* AudioListener::active() {
     Engine* e = Engine::current_or_null();
@@ -84,7 +89,7 @@ float AudioSource::time() const {
 
 float AudioSource::effective_volume() const {
     if (mute) return 0;
-    float v = clamp01(volume) * clamp01(AudioListener::volume);
+    float v = clamp01(volume) * clamp01(AudioListener::volume) * clamp01(music ? music_volume : effects_volume);
     AudioListener* l = AudioListener::active();
     if (spatial_blend > 0 && l) {
         const float d = distance(l->transform().position(), transform().position());

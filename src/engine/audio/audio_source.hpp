@@ -26,6 +26,11 @@ public:
     /// Full volume within this distance; silent beyond `max_distance`.
     float min_distance = 1;
     float max_distance = 500;
+    /// Music rather than a sound effect: the music volume scales it instead of the
+    /// effects volume.
+    bool music = false;
+    /// The player's music and effects volumes, 0..1, on top of the master volume.
+    static float music_volume, effects_volume;
 
     void play();
     void stop();

@@ -500,6 +500,15 @@ void Engine::tick(float real_dt) {
 // ---------------------------------------------------------------------------
 // Scenes
 
+namespace {
+std::vector<void (*)(Engine&)>& first_scene_hooks() {
+    static std::vector<void (*)(Engine&)> hooks;
+    return hooks;
+}
+} // namespace
+
+void Engine::add_first_scene_hook(void (*hook)(Engine&)) { first_scene_hooks().push_back(hook); }
+
 bool Engine::load_scene(const std::string& name) {
     const SceneEntry* entry = content_->find_scene(name);
     if (!entry) {
@@ -554,9 +563,12 @@ void Engine::swap_in_scene(const std::string& name, int index, ObjectList staged
     for (GameObject* r : roots) destroy_now(*r);
     std::erase_if(pending_destroy_, [](const PendingDestroy& p) { return !p.target; });
     compact_lists();
+    const bool first = scene_index_ < 0;
     scene_name_ = name;
     scene_index_ = index;
     emit(EngineEvent::Kind::Scene, name);
+    if (first)
+        for (auto hook : first_scene_hooks()) hook(*this);
     adopt(std::move(staged));
     each_subsystem([&](Subsystem& s) { s.scene_loaded(*this, settings); });
 }

@@ -161,6 +161,10 @@ public:
         return it == subsystems_.end() ? nullptr : static_cast<S*>(it->second.get());
     }
 
+    /// Called once per engine, when its first scene is about to wake (the game applies
+    /// its stored settings here, so they hold from the start of a run).
+    static void add_first_scene_hook(void (*hook)(Engine&));
+
     /// Receives scene loads, log lines and quits (the harness listens here).
     std::function<void(const EngineEvent&)> on_event;
     void emit_log(LogLevel level, const std::string& text);

@@ -5,7 +5,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_types.hpp"
 #include "engine/render/renderer.hpp"
-#include "game/menus/trackbool.hpp"
+#include "game/menus/settings.hpp"
 
 ZK_REFLECT(trackhenji, zk::Component) {
     t.field("trackyinhen", &trackhenji::trackyinhen);

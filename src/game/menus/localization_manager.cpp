@@ -85,11 +85,16 @@ LanguageTable parse_language_file(std::string_view text, const std::string& file
 
 LocalizationManager* LocalizationManager::GetSingleton() {
     auto& mInstance = instance();
-    if (!mInstance) mInstance = std::make_unique<LocalizationManager>(zk::system_language());
+    if (!mInstance)
+        mInstance = std::make_unique<LocalizationManager>(Preference == 1   ? std::string("ChineseSimplified")
+                                                          : Preference == 2 ? std::string("English")
+                                                                            : zk::system_language());
     return mInstance.get();
 }
 
 void LocalizationManager::ResetSingleton() { instance().reset(); }
+
+int LocalizationManager::Preference = 0;
 
 LocalizationManager::LocalizationManager(std::string_view system_language) {
     const std::string language = language_for_system_language(system_language);

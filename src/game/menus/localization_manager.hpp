@@ -34,8 +34,11 @@ class LocalizationManager {
 public:
     /// The run's manager, created (language chosen, table loaded) on the first call.
     static LocalizationManager* GetSingleton();
-    /// Forgets the run's manager so the next request chooses again (tests, the harness).
+    /// Forgets the run's manager so the next request chooses again (tests, the harness,
+    /// a new language setting).
     static void ResetSingleton();
+    /// The player's language setting: 0 the device's language, 1 Chinese, 2 English.
+    static int Preference;
 
     /// A manager for the given device language name, loading its table from the running
     /// engine's content. GetSingleton() passes zk::system_language().

@@ -1,6 +1,6 @@
 #include "game/profile/profile_keys.hpp"
 
-#include "game/menus/trackbool.hpp"
+#include "game/menus/settings.hpp"
 
 #include <vector>
 
@@ -11,10 +11,9 @@ std::vector<void (*)()>& mirrors() {
     return m;
 }
 
-// Settings mirrors whose screens do not exist yet are reloaded here, so reset-all
-// reaches them as well.
+// The settings' run-wide values are reloaded with the rest, so reset-all reaches them.
 [[maybe_unused]] const bool track_mirror =
-    AddProfileMirror([] { trackbool::trackkaiguan = profile().get(ProfileKey::trackbool); });
+    AddProfileMirror([] { ApplyStoredSettings(); });
 
 } // namespace
 

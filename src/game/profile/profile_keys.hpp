@@ -42,6 +42,21 @@ inline constexpr const char* shiye = "shiye";
 inline constexpr const char* imageeffect = "imageeffect";
 inline constexpr const char* grassbool = "grassbool";
 inline constexpr const char* trackbool = "trackbool";
+/// Desktop settings. A never-stored key (0) is each one's default; percentages are
+/// stored plus one, so that 0 keeps meaning the default.
+/// "fullscreen": 0 window, 1 full screen. "resolution": 0 as started, 1 1280x720,
+/// 2 1600x900, 3 1920x1080, 4 2560x1440. "mousesens": mouse-look factor in percent + 1
+/// (0: 100 %). "inverty": 1 = moving the mouse up lowers the view. "mastervolume",
+/// "effectsvolume": percent + 1 (0: 100 %). "language": 0 the system's, 1 Chinese,
+/// 2 English. "uiscale": display scale in percent + 1 (0: 100 %).
+inline constexpr const char* fullscreen = "fullscreen";
+inline constexpr const char* resolution = "resolution";
+inline constexpr const char* mousesens = "mousesens";
+inline constexpr const char* inverty = "inverty";
+inline constexpr const char* mastervolume = "mastervolume";
+inline constexpr const char* effectsvolume = "effectsvolume";
+inline constexpr const char* language = "language";
+inline constexpr const char* uiscale = "uiscale";
 } // namespace ProfileKey
 
 /// The running engine's profile store.

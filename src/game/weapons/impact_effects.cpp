@@ -3,7 +3,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/physics/physics_types.hpp"
-#include "engine/render/quality.hpp"
+#include "game/menus/settings.hpp"
 #include "game/weapons/object_pool.hpp"
 
 ZK_REFLECT(danhen, zk::Component) {
@@ -28,8 +28,8 @@ zk::GameObject* toucher(const zk::Collision& c) {
 } // namespace
 
 void danhen::on_collision_enter(const zk::Collision& collision) {
-    // The graphics quality level 0 is the lowest: no marks there.
-    if (zk::QualitySettings::level() == 0 || collision.contacts.empty()) return;
+    // No marks at the low graphics quality option.
+    if (QualitySetting::num == 0 || collision.contacts.empty()) return;
     zk::GameObject* other = toucher(collision);
     zk::GameObject* mark = danhenji.get();
     if (!other || !mark || other->tag != "paodan") return;

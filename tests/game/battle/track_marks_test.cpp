@@ -3,7 +3,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/renderer.hpp"
 #include "game/battle/track_marks.hpp"
-#include "game/menus/trackbool.hpp"
+#include "game/menus/settings.hpp"
 
 #include <gtest/gtest.h>
 

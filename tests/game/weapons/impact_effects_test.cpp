@@ -2,6 +2,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/quality.hpp"
+#include "game/menus/settings.hpp"
 #include "game/weapons/impact_effects.hpp"
 
 #include <gtest/gtest.h>
@@ -51,11 +52,11 @@ class Impacts : public ::testing::Test {
     int level = 0;
 };
 
-TEST_F(Impacts, ShellsLeaveMarksThatFadeExceptAtTheLowestQuality) {
+TEST_F(Impacts, ShellsLeaveMarksThatFadeExceptAtTheLowQualitySetting) {
     zk::GameObject& mark = hidden("Mark");
     mark.add_component<danhenLifeTime>().Lifetime = 0.5f;
     slab().add_component<danhen>().danhenji = &mark;
-    zk::QualitySettings::set_level(2, false);
+    QualitySetting::num = 1; // the middle option
     drop("paodan", -5);
     drop("Bullet", 5);
     run(0.2f);
@@ -69,10 +70,13 @@ TEST_F(Impacts, ShellsLeaveMarksThatFadeExceptAtTheLowestQuality) {
     run(0.6f);
     EXPECT_EQ(count("Mark"), 0);
 
-    zk::QualitySettings::set_level(0, false);
+    // The player's option decides, whatever level the engine runs at.
+    QualitySetting::num = 0;
+    zk::QualitySettings::set_level(4, false);
     drop("paodan", 0);
     run(0.2f);
     EXPECT_EQ(count("Mark"), 0);
+    QualitySetting::num = 1;
 }
 
 TEST_F(Impacts, WaterMakesTheSplashThatFitsWhatFellIn) {
