@@ -353,8 +353,8 @@ void ApplyStoredSettings() {
     EffectCtrl::num = profile().get(ProfileKey::imageeffect);
     GrassBool::grasskaiguan = profile().get(ProfileKey::grassbool);
     trackbool::trackkaiguan = profile().get(ProfileKey::trackbool);
-    for (const Option& o : options())
-        if (profile().has(o.name)) o.apply(profile().get(o.name), true);
+    // A key never stored (or erased by reset-all) brings its option back to the default.
+    for (const Option& o : options()) o.apply(profile().get(o.name), true);
 }
 
 namespace {
