@@ -47,8 +47,16 @@ float Canvas::scale_factor() const {
     const float s = scaler && scaler->enabled() ? scaler->scale_for(ui_screen_size()) : 1.0f;
     // The player's display scale enlarges (or shrinks) every screen canvas alike; a
     // world-space panel keeps its size in the world.
-    const float display = world_space() ? 1.0f : clamp(CanvasScaler::display_scale, 0.5f, 3.0f);
-    return s > 0 ? s * display : display;
+    const float base = s > 0 ? s : 1.0f;
+    if (world_space()) return base;
+    float display = clamp(CanvasScaler::display_scale, 0.5f, 3.0f);
+    // Enlarging stops where the canvas would be smaller than 800x600 units, the smallest
+    // screen the layouts are made for (so a large scale on a small window cannot pile
+    // the panels onto each other).
+    const Vec2 screen = ui_screen_size();
+    const float room = std::min(screen.x / (800 * base), screen.y / (600 * base));
+    if (display > 1) display = std::min(display, std::max(1.0f, room));
+    return base * display;
 }
 
 void Canvas::on_enable() {

@@ -129,7 +129,8 @@ public:
     ScreenMatchMode screen_match_mode = ScreenMatchMode::MatchWidthOrHeight;
     float match_width_or_height = 0;
     /// The player's display scale (a setting, 1 = as laid out): every screen canvas's
-    /// pixels per unit are multiplied by it, held to 0.5..3.
+    /// pixels per unit are multiplied by it, held to 0.5..3, and enlarging only as far
+    /// as the canvas keeps 800x600 units.
     static float display_scale;
 
     /// Pixels per canvas unit on a screen of `screen` pixels.

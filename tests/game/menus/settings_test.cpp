@@ -9,6 +9,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/image_effects.hpp"
 #include "engine/render/quality.hpp"
+#include "engine/render/screen.hpp"
 #include "engine/render/terrain.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -265,4 +266,25 @@ TEST(SettingsBinary, ChosenOnTheScreenReadBackAfterARestartAndSeenInTheBattle) {
     EXPECT_EQ(w[kG + "Quality/Value/Text.text"], "High");
     EXPECT_EQ(w[kD + "Window/Value/Text.text"], "Full screen");
     EXPECT_EQ(w[kD + "Language/Value/Text.text"], "English");
+}
+
+TEST(Settings, TheBattleHudHonoursTheDisplayScaleAsFarAsItsSmallestLayout) {
+    struct Case {
+        int w, h, stored;
+        float factor; // the HUD canvas's pixels per unit over its own scaler's
+    };
+    // The HUD's canvas keeps 1280x720 units on any 16:9 screen, so enlarging stops at
+    // 1.2 there (800x600 units); on 800x600 its units are 1109x831, room for x1.386.
+    const Case cases[] = {{3840, 2160, 116, 1.15f}, {3840, 2160, 76, 0.75f}, {3840, 2160, 151, 1.2f},
+                          {1280, 720, 201, 1.2f},   {800, 600, 201, 1.3856f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " stored " + std::to_string(c.stored));
+        zk::Screen::set_size(c.w, c.h);
+        Screen battle("zolvek_duikang", {{"uiscale", c.stored}});
+        const auto* canvas = battle.engine->find("Canvas")->get_component<zk::Canvas>();
+        const auto* scaler = canvas->get_component<zk::CanvasScaler>();
+        ASSERT_NE(scaler, nullptr);
+        EXPECT_NEAR(canvas->scale_factor() / scaler->scale_for(zk::Vec2(c.w, c.h)), c.factor, 1e-3f);
+    }
+    zk::Screen::set_size(1280, 720);
 }
