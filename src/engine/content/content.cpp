@@ -1,5 +1,7 @@
 #include "engine/content/content.hpp"
 
+#include "engine/content/map.hpp"
+
 #include "engine/core/accessors.hpp"
 #include "engine/core/clone.hpp"
 #include "engine/core/reflection.hpp"
@@ -468,21 +470,36 @@ ContentResult<BuiltScene> Content::build_scene_json(const std::string& text, con
     const Json& j = std::get<Json>(parsed);
     if (!j.is_object()) return ContentError{label, "", "expected a scene object {\"objects\": [...]}"};
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "objects" && it.key() != "settings")
+        if (it.key() != "objects" && it.key() != "settings" && it.key() != "map")
             return ContentError{label, "/" + escape_pointer(it.key()), "unknown key '" + it.key() + "'"};
     BuiltScene scene;
+    ExpandedMap map;
+    if (j.contains("map")) {
+        auto expanded = expand_map(*this, j["map"], label);
+        if (auto* e = std::get_if<ContentError>(&expanded)) return *e;
+        map = std::move(std::get<ExpandedMap>(expanded));
+        scene.settings = map.settings;
+    }
     if (j.contains("settings")) {
         if (!j["settings"].is_object()) return ContentError{label, "/settings", "expected an object"};
-        scene.settings = j["settings"];
+        // The file's own settings win over what the map section says.
+        for (auto it = j["settings"].begin(); it != j["settings"].end(); ++it) {
+            if (it->is_object() && scene.settings.contains(it.key()) && scene.settings[it.key()].is_object())
+                scene.settings[it.key()].update(*it);
+            else
+                scene.settings[it.key()] = *it;
+        }
     }
+    if (j.contains("objects") && !j["objects"].is_array())
+        return ContentError{label, "/objects", "expected a list of objects"};
+    SceneBuilder b(*this, label, scene.objects);
+    for (size_t i = 0; i < map.objects.size() && !b.error; ++i) b.object(map.objects[i].object, map.objects[i].place, nullptr);
     if (j.contains("objects")) {
         const Json& objs = j["objects"];
-        if (!objs.is_array()) return ContentError{label, "/objects", "expected a list of objects"};
-        SceneBuilder b(*this, label, scene.objects);
         for (size_t i = 0; i < objs.size() && !b.error; ++i) b.object(objs[i], "/objects/" + std::to_string(i), nullptr);
-        if (!b.error) b.apply_fields();
-        if (b.error) return *b.error;
     }
+    if (!b.error) b.apply_fields();
+    if (b.error) return *b.error;
     return scene;
 }
 

@@ -22,13 +22,21 @@ ZK_REFLECT_NAMED(Terrain, Component, "Terrain") {
     t.field("tree_count", &Terrain::tree_count);
     t.field("detail_density", &Terrain::detail_density);
     t.field("detail_distance", &Terrain::detail_distance);
+    t.field("color_bands", &Terrain::color_bands);
+    t.field("cliff_color", &Terrain::cliff_color);
+    t.field("cliff_slope", &Terrain::cliff_slope);
+    t.field("tree_kind", &Terrain::tree_kind);
+    t.field("detail_min_height", &Terrain::detail_min_height);
+    t.field("foliage_color", &Terrain::foliage_color);
 }
 
 Terrain::Terrain(const Terrain& o)
     : Component(o), size(o.size), resolution(o.resolution), heights(o.heights), seed(o.seed),
       hill_frequency(o.hill_frequency), flat_centre(o.flat_centre), material(o.material), texture_tile(o.texture_tile),
       draw_trees_and_foliage(o.draw_trees_and_foliage), tree_count(o.tree_count),
-      detail_density(o.detail_density), detail_distance(o.detail_distance) {}
+      detail_density(o.detail_density), detail_distance(o.detail_distance), color_bands(o.color_bands),
+      cliff_color(o.cliff_color), cliff_slope(o.cliff_slope), tree_kind(o.tree_kind),
+      detail_min_height(o.detail_min_height), foliage_color(o.foliage_color) {}
 
 Terrain* Terrain::active_terrain() {
     Engine* e = Engine::current_or_null();
@@ -43,18 +51,10 @@ uint32_t mix(uint32_t x) { return mix_bits(x); }
 float unit(uint32_t h) { return static_cast<float>(h & 0xffffff) / static_cast<float>(0xffffff); }
 } // namespace
 
-void Terrain::awake() { ensure_heights(); }
-
-void Terrain::ensure_heights() {
+std::vector<float> hill_heights(int resolution, int seed, float hill_frequency, float flat_centre) {
     resolution = std::max(2, resolution);
     const size_t n = static_cast<size_t>(resolution) * resolution;
-    if (heights.size() == n) return;
-    if (!heights.empty()) {
-        log_warning("Terrain on '" + game_object().path() + "': " + std::to_string(heights.size()) +
-                    " heights for a " + std::to_string(resolution) + "x" + std::to_string(resolution) +
-                    " grid; generating hills instead");
-    }
-    heights.assign(n, 0);
+    std::vector<float> heights(n, 0.0f);
     // A sum of a few soft bumps: gentle hills that keep a flat-ish middle to stand on.
     const uint32_t s = static_cast<uint32_t>(seed);
     const int bumps = std::max(1, static_cast<int>(hill_frequency * hill_frequency * 2));
@@ -83,6 +83,21 @@ void Terrain::ensure_heights() {
                 const float t = clamp01((d - flat_centre) / flat_centre);
                 heights[static_cast<size_t>(z) * resolution + x] *= t * t * (3 - 2 * t);
             }
+    return heights;
+}
+
+void Terrain::awake() { ensure_heights(); }
+
+void Terrain::ensure_heights() {
+    resolution = std::max(2, resolution);
+    const size_t n = static_cast<size_t>(resolution) * resolution;
+    if (heights.size() == n) return;
+    if (!heights.empty()) {
+        log_warning("Terrain on '" + game_object().path() + "': " + std::to_string(heights.size()) +
+                    " heights for a " + std::to_string(resolution) + "x" + std::to_string(resolution) +
+                    " grid; generating hills instead");
+    }
+    heights = hill_heights(resolution, seed, hill_frequency, flat_centre);
 }
 
 float Terrain::height_sample(int x, int z) const {
@@ -121,6 +136,33 @@ Vec3 Terrain::normal_at(const Vec3& world) const {
     return normalized(Vec3(-hx, 2 * e, -hz));
 }
 
+Vec4 Terrain::ground_color(float height, float up) const {
+    Vec4 c(1);
+    if (!color_bands.empty()) {
+        const Vec4* lo = &color_bands.front();
+        if (height <= lo->x) {
+            c = Vec4(lo->y, lo->z, lo->w, 1);
+        } else {
+            c = Vec4(color_bands.back().y, color_bands.back().z, color_bands.back().w, 1);
+            for (size_t i = 1; i < color_bands.size(); ++i) {
+                const Vec4& a = color_bands[i - 1];
+                const Vec4& b = color_bands[i];
+                if (height > b.x) continue;
+                const float t = b.x > a.x ? clamp01((height - a.x) / (b.x - a.x)) : 1.0f;
+                c = Vec4(glm::mix(Vec3(a.y, a.z, a.w), Vec3(b.y, b.z, b.w), t), 1);
+                break;
+            }
+        }
+    }
+    if (cliff_color.a > 0) {
+        // Blend into rock over the last eight degrees before the cliff angle.
+        const float steep = std::acos(clamp(up, -1.0f, 1.0f)) * kRad2Deg;
+        const float t = clamp01((steep - (cliff_slope - 8)) / 8) * cliff_color.a;
+        c = Vec4(glm::mix(Vec3(c), Vec3(cliff_color.r, cliff_color.g, cliff_color.b), t), 1);
+    }
+    return c;
+}
+
 void Terrain::rebuild() {
     surface_.reset();
     trees_.reset();
@@ -145,6 +187,7 @@ std::shared_ptr<const Mesh> Terrain::surface_mesh() {
             const float hz = (height_sample(x, z + 1) - height_sample(x, z - 1)) * size.y;
             v.normal = normalized(Vec3(-hx / sp.x, 2, -hz / sp.y));
             v.uv = Vec2(v.position.x, v.position.z) / texture_tile;
+            v.color = ground_color(v.position.y, v.normal.y);
             m->vertices.push_back(v);
         }
     for (int i : indices) m->indices.push_back(static_cast<uint32_t>(i));
@@ -157,7 +200,8 @@ std::shared_ptr<const Mesh> Terrain::tree_mesh() {
     ensure_heights();
     auto m = std::make_shared<Mesh>();
     auto trunk = primitive_mesh(PrimitiveType::Cylinder);
-    auto crown = primitive_mesh(PrimitiveType::Cone);
+    auto crown = tree_kind == 2 ? primitive_mesh(PrimitiveType::Sphere) : primitive_mesh(PrimitiveType::Cone);
+    auto ball = primitive_mesh(PrimitiveType::Sphere);
     const Vec3 o = transform().position();
     for (int i = 0; i < tree_count; ++i) {
         const float u = unit(mix(static_cast<uint32_t>(seed) * 977u + i * 2u));
@@ -166,12 +210,33 @@ std::shared_ptr<const Mesh> Terrain::tree_mesh() {
         if (std::abs(u - 0.5f) < 0.15f && std::abs(v - 0.5f) < 0.15f) continue;
         const Vec3 local(u * size.x, 0, v * size.z);
         const float ground = sample_height(o + local) - o.y;
+        if (ground < detail_min_height) continue;
         const float h = 4 + 4 * unit(mix(i * 17u + 5));
+        const float shade = 0.8f + 0.35f * unit(mix(i * 29u + 7));
+        const Vec4 leaves(foliage_color.r * shade * 0.7f, foliage_color.g * shade * 0.7f, foliage_color.b * shade * 0.7f, 1);
         const Mat4 base = glm::translate(Mat4(1), Vec3(local.x, ground, local.z));
-        m->append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.2f, 0)), Vec3(0.4f, h * 0.2f, 0.4f)),
-                  Vec4(0.36f, 0.25f, 0.15f, 1));
-        m->append(*crown, glm::scale(glm::translate(base, Vec3(0, h * 0.3f, 0)), Vec3(h * 0.45f, h * 0.75f, h * 0.45f)),
-                  Vec4(0.16f, 0.36f, 0.16f, 1));
+        if (tree_kind == 2) { // palm: a tall thin leaning trunk under a flat crown
+            const float lean = (unit(mix(i * 41u + 3)) - 0.5f) * 0.5f;
+            const Mat4 trunk_at = glm::rotate(base, lean, Vec3(0, 0, 1));
+            m->append(*trunk, glm::scale(glm::translate(trunk_at, Vec3(0, h * 0.45f, 0)), Vec3(0.3f, h * 0.45f, 0.3f)),
+                      Vec4(0.48f, 0.38f, 0.26f, 1));
+            const Mat4 top = glm::translate(trunk_at, Vec3(0, h * 0.9f, 0));
+            for (int f = 0; f < 3; ++f)
+                m->append(*crown, glm::scale(glm::rotate(top, f * kPi / 3, kUp), Vec3(h * 0.75f, h * 0.12f, h * 0.22f)),
+                          leaves);
+        } else if (tree_kind == 1) { // broadleaf: a short trunk under two round crowns
+            m->append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.25f, 0)), Vec3(0.45f, h * 0.25f, 0.45f)),
+                      Vec4(0.34f, 0.24f, 0.15f, 1));
+            m->append(*ball, glm::scale(glm::translate(base, Vec3(0, h * 0.7f, 0)), Vec3(h * 0.75f, h * 0.6f, h * 0.75f)),
+                      leaves);
+            m->append(*ball, glm::scale(glm::translate(base, Vec3(h * 0.15f, h * 0.95f, -h * 0.1f)), Vec3(h * 0.45f)),
+                      leaves * Vec4(1.1f, 1.1f, 1.1f, 1));
+        } else {
+            m->append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.2f, 0)), Vec3(0.4f, h * 0.2f, 0.4f)),
+                      Vec4(0.36f, 0.25f, 0.15f, 1));
+            m->append(*crown, glm::scale(glm::translate(base, Vec3(0, h * 0.3f, 0)), Vec3(h * 0.45f, h * 0.75f, h * 0.45f)),
+                      leaves);
+        }
     }
     trees_ = m;
     return trees_;
@@ -190,8 +255,9 @@ std::shared_ptr<const Mesh> Terrain::grass_mesh() {
         const float turn = unit(mix(i * 3u + 2)) * 180;
         const Vec3 local(u * size.x, 0, v * size.z);
         const float ground = sample_height(o + local) - o.y;
+        if (ground < detail_min_height) continue;
         const float shade = 0.75f + 0.25f * unit(mix(i * 7u + 9));
-        const Vec4 col(0.36f * shade, 0.55f * shade, 0.22f * shade, 1);
+        const Vec4 col(foliage_color.r * shade, foliage_color.g * shade, foliage_color.b * shade, 1);
         Mat4 base = glm::translate(Mat4(1), Vec3(local.x, ground + 0.32f, local.z));
         base = glm::rotate(base, turn * kDeg2Rad, kUp);
         // Two crossed quads make a tuft visible from every side.

@@ -13,6 +13,10 @@
 
 namespace zk {
 
+/// Rolling hills in 0..1 (resolution x resolution, row by row along z): a sum of soft
+/// bumps, normalised, with the middle flattened out to `flat_centre` of the size.
+std::vector<float> hill_heights(int resolution, int seed, float hill_frequency, float flat_centre);
+
 class Terrain : public Component {
 public:
     /// Width (x), maximum height (y) and length (z) in world units.
@@ -38,6 +42,20 @@ public:
     float detail_density = 6;
     /// Grass is drawn only this far from the camera.
     float detail_distance = 60;
+    /// Ground colour by height: (height above the terrain's base in world units, r, g,
+    /// b), sorted by height and blended between neighbours; the surface's vertices carry
+    /// it and the material's texture gives the grain. Empty: plain material colour.
+    std::vector<Vec4> color_bands;
+    /// Colour of slopes steeper than `cliff_slope` degrees (rock faces); alpha 0: none.
+    Color cliff_color{0, 0, 0, 0};
+    float cliff_slope = 35;
+    /// Shape of the trees: 0 pines (cone crowns), 1 broadleaf (round crowns), 2 palms.
+    int tree_kind = 0;
+    /// Trees and grass grow only where the ground is at least this high above the
+    /// terrain's base (keeps them out of water and off beaches).
+    float detail_min_height = -1e9f;
+    /// Colour of grass tufts and tree crowns.
+    Color foliage_color{0.36f, 0.55f, 0.22f, 1};
 
     /// The first active terrain of the running scene, or null.
     static Terrain* active_terrain();
@@ -49,6 +67,8 @@ public:
     /// World height of the surface at world (x, z) (bilinear); the object's y when outside.
     float sample_height(const Vec3& world) const;
     Vec3 normal_at(const Vec3& world) const;
+    /// Ground colour at a local height for a surface whose normal has this up part.
+    Vec4 ground_color(float height, float up) const;
 
     /// The surface mesh (built on first use and after `rebuild`).
     std::shared_ptr<const Mesh> surface_mesh();

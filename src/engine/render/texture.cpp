@@ -103,6 +103,84 @@ std::shared_ptr<Texture> generate(const std::string& kind) {
                 const float d = glm::length(Vec2(u - 0.5f, v - 0.5f)) * 2;
                 const float a = clamp01(1 - d);
                 c = Vec4(1, 1, 1, a * a);
+            } else if (kind == "ground") {
+                // Neutral grain for ground whose colour comes from elsewhere (terrain bands).
+                const float f = fractal(u, v, 61), g = fractal(u * 3, v * 3, 67);
+                const float k = 0.78f + 0.16f * f + 0.08f * g;
+                c = Vec4(k, k, k, 1);
+            } else if (kind == "sand") {
+                const float f = fractal(u, v, 71);
+                const float ripple = 0.5f + 0.5f * std::sin((v * 6 + f * 0.8f) * 2 * kPi);
+                const float k = 0.86f + 0.08f * f + 0.05f * ripple;
+                c = Vec4(0.93f * k, 0.82f * k, 0.6f * k, 1);
+            } else if (kind == "brick") {
+                // Eight courses of bricks, every other one offset by half a brick.
+                const int row = y / 16;
+                const int col = (x + (row % 2) * 16) / 32;
+                const bool mortar = y % 16 < 2 || (x + (row % 2) * 16) % 32 < 2;
+                const float f = fractal(u, v, 83);
+                const float tone = static_cast<float>(hash(static_cast<uint32_t>(row * 31 + col)) & 0xff) / 255.0f;
+                c = mortar ? Vec4(0.72f, 0.7f, 0.66f, 1)
+                           : Vec4(0.62f + 0.15f * tone + 0.1f * f, 0.3f + 0.08f * tone + 0.06f * f, 0.22f + 0.05f * f, 1);
+            } else if (kind == "stone") {
+                // Rough ashlar: large blocks of grey-brown stone with dark joints.
+                const int row = y / 32;
+                const int col = (x + (row % 2) * 24) / 48;
+                const bool joint = y % 32 < 2 || (x + (row % 2) * 24) % 48 < 2;
+                const float f = fractal(u, v, 89);
+                const float tone = static_cast<float>(hash(static_cast<uint32_t>(row * 17 + col + 5)) & 0xff) / 255.0f;
+                const float k = 0.62f + 0.18f * tone + 0.2f * f;
+                c = joint ? Vec4(0.3f, 0.28f, 0.26f, 1) : Vec4(0.86f * k, 0.8f * k, 0.7f * k, 1);
+            } else if (kind == "plaster") {
+                const float f = fractal(u, v, 97), g = fractal(u * 4, v * 4, 101);
+                const float k = 0.84f + 0.1f * f - 0.08f * std::max(0.0f, g - 0.6f) * 3;
+                c = Vec4(k, k * 0.96f, k * 0.9f, 1);
+            } else if (kind == "concrete") {
+                const float f = fractal(u, v, 103);
+                const bool seam = y % 64 < 1 || x % 64 < 1;
+                const float k = (0.7f + 0.14f * f) * (seam ? 0.75f : 1.0f);
+                c = Vec4(k, k, k * 0.98f, 1);
+            } else if (kind == "roof") {
+                // Overlapping tiles: rows of rounded tiles with a dark lower edge.
+                const float rowf = static_cast<float>(y % 16) / 16;
+                const int row = y / 16;
+                const float across = static_cast<float>((x + (row % 2) * 8) % 16) / 16;
+                const float bulge = std::sin(across * kPi);
+                const float k = 0.6f + 0.3f * bulge * (0.4f + 0.6f * rowf) + 0.08f * fractal(u, v, 107);
+                c = Vec4(0.72f * k, 0.3f * k, 0.22f * k, 1);
+            } else if (kind == "wood") {
+                // Vertical planks with grain.
+                const int plank = x / 21;
+                const bool gap = x % 21 < 1;
+                const float grain = 0.5f + 0.5f * std::sin((u * 40 + fractal(u, v, 109) * 6 + plank) * 1.7f);
+                const float tone = static_cast<float>(hash(static_cast<uint32_t>(plank + 77)) & 0xff) / 255.0f;
+                const float k = (0.6f + 0.2f * tone + 0.12f * grain) * (gap ? 0.45f : 1.0f);
+                c = Vec4(0.62f * k, 0.45f * k, 0.3f * k, 1);
+            } else if (kind == "rock") {
+                const float f = fractal(u, v, 113), g = fractal(u * 2, v * 2, 127);
+                const float crack = std::abs(g - 0.5f) < 0.03f ? 0.6f : 1.0f;
+                const float k = (0.5f + 0.35f * f + 0.15f * g) * crack;
+                c = Vec4(0.95f * k, 0.92f * k, 0.86f * k, 1);
+            } else if (kind == "asphalt") {
+                const float f = fractal(u * 2, v * 2, 131);
+                const float speck = (hash(static_cast<uint32_t>(x * 131 + y * 7)) & 0xff) > 240 ? 0.12f : 0.0f;
+                const float k = 0.26f + 0.08f * f + speck;
+                c = Vec4(k, k, k * 1.03f, 1);
+            } else if (kind == "metal") {
+                // Corrugated sheet: vertical ridges, a little rust.
+                const float ridge = 0.75f + 0.25f * std::sin(u * 16 * 2 * kPi);
+                const float rust = std::max(0.0f, fractal(u, v, 137) - 0.6f) * 2;
+                c = Vec4(glm::mix(Vec3(0.62f, 0.65f, 0.66f) * ridge, Vec3(0.5f, 0.3f, 0.18f), rust), 1);
+            } else if (kind == "water") {
+                const float f = fractal(u, v, 139), g = fractal(u * 2 + 0.3f, v * 2, 149);
+                const float k = 0.85f + 0.15f * f + 0.1f * std::max(0.0f, g - 0.7f) * 3;
+                c = Vec4(k, k, k, 1);
+            } else if (kind == "field") {
+                // Ploughed furrows in rows.
+                const float furrow = 0.5f + 0.5f * std::sin(v * 12 * 2 * kPi);
+                const float f = fractal(u, v, 151);
+                const float k = 0.7f + 0.2f * furrow + 0.1f * f;
+                c = Vec4(k, k, k, 1);
             } else { // noise
                 const float f = fractal(u, v, 3);
                 c = Vec4(f, f, f, 1);
@@ -125,8 +203,10 @@ std::shared_ptr<const Texture> load_texture(const std::string& name, std::string
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     if (name.rfind("builtin:", 0) == 0) {
-        static const char* kinds[] = {"white", "flat_normal", "checker",  "grass",      "dirt",
-                                      "camo",  "tracks",      "particle", "grass_blade", "noise"};
+        static const char* kinds[] = {"white", "flat_normal", "checker",  "grass",   "dirt",   "camo",
+                                      "tracks", "particle",   "grass_blade", "noise", "ground", "sand",
+                                      "brick", "stone",       "plaster",  "concrete", "roof",  "wood",
+                                      "rock",  "asphalt",     "metal",    "water",   "field"};
         const std::string kind = name.substr(8);
         bool known = false;
         for (const char* k : kinds) known = known || kind == k;

@@ -2,7 +2,8 @@
 // Images on the CPU side (RGBA8). Content names them: "NAME" reads
 // content/textures/NAME.png (or .jpg); "builtin:KIND" makes one of a few generated
 // patterns (white, checker, grass, grass_blade, dirt, camo, tracks, noise, particle,
-// flat_normal).
+// flat_normal) or materials (ground, sand, brick, stone, plaster, concrete, roof, wood,
+// rock, asphalt, metal, water, field).
 
 #include "engine/math/math.hpp"
 
