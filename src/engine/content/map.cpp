@@ -384,14 +384,14 @@ bool Expander::look(const Json& l, const std::string& place) {
         render["fog_density"] = f;
     }
     if (!render.empty()) out.settings["render"] = render;
-    if (Json* cam = root("Main Camera")) {
-        for (const auto& [key, field] : {std::pair{"sky", "sky_color"}, std::pair{"horizon", "horizon_color"}})
-            if (l.contains(key)) {
-                float c[3];
-                if (!floats(l[key], c, 3, place + "/" + key)) return false;
-                (*cam)["overrides"][std::string("Camera.") + field] = {c[0], c[1], c[2], 1};
-            }
-    }
+    // The sky is the battle camera's; a map without one still has its colours checked.
+    Json* cam = root("Main Camera");
+    for (const auto& [key, field] : {std::pair{"sky", "sky_color"}, std::pair{"horizon", "horizon_color"}})
+        if (l.contains(key)) {
+            float c[3];
+            if (!floats(l[key], c, 3, place + "/" + key)) return false;
+            if (cam) (*cam)["overrides"][std::string("Camera.") + field] = {c[0], c[1], c[2], 1};
+        }
     Json* sun = root("Sun");
     if (!sun) {
         out.objects.push_back({{{"name", "Sun"}, {"components", Json::array({{{"type", "Light"}}})}}, place});

@@ -1,6 +1,7 @@
 #include "game/ai/enemy.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/anim/animation.hpp"
 #include "engine/core/reflection.hpp"
 
 ZK_REFLECT(Enemy, zk::Component) {
@@ -8,7 +9,20 @@ ZK_REFLECT(Enemy, zk::Component) {
     t.field("targetPosition", &Enemy::targetPosition).field("timethink", &Enemy::timethink);
 }
 
+void Enemy::start() { start_routine(StartRunning()); }
+
+zk::Routine Enemy::StartRunning() {
+    co_await zk::seconds(zk::rng().range(0.0f, 3.0f));
+    Run();
+}
+
+void Enemy::Run() {
+    if (zk::Transform* figure = Myself.get())
+        if (auto* animation = figure->game_object().get_component<zk::Animation>()) animation->CrossFade("Run", 0.3f);
+}
+
 void Enemy::update() {
+    Run();
     if (timethink <= 0) {
         zk::Random& random = zk::rng();
         const int x = random.range(-200, 200);
