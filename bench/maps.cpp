@@ -1,0 +1,110 @@
+// One row per battle map: the load from the scene request to the first frame (the
+// navigation mesh is built on first use, inside that frame), the cost of a battle frame
+// headless (physics, AI, rules; no drawing) and of a battle frame drawn at 1280x720 with
+// the interface, at the default quality. The game aims at 120 frames per second and at a
+// load under a second.
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/ui_draw.hpp"
+#include "engine/render/ui_overlay.hpp"
+#include "engine/ui/ui_system.hpp"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+const char* const kMaps[] = {"zolvek", "zolvek_duikang", "AF_shamo", "buyudao", "Demo5", "shamo",
+                             "Demo1",  "AF_OldTown",     "AF_FPS",   "Battlefield", "Classic", "Invasion"};
+
+const char* map_of(const benchmark::State& state) { return kMaps[state.range(0)]; }
+
+void BM_MapLoad(benchmark::State& state) {
+    zk::set_console_log(false);
+    for (auto _ : state) {
+        zk::Engine engine(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true});
+        if (auto e = engine.load_scene_now(map_of(state))) {
+            state.SkipWithError(e->text().c_str());
+            return;
+        }
+        engine.tick(1.0f / 120);
+    }
+    state.SetLabel(map_of(state));
+}
+
+void BM_MapFrameHeadless(benchmark::State& state) {
+    zk::set_console_log(false);
+    zk::Engine engine(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true});
+    if (auto e = engine.load_scene_now(map_of(state))) {
+        state.SkipWithError(e->text().c_str());
+        return;
+    }
+    // Two seconds in: the tanks are under way and the paths planned.
+    for (int i = 0; i < 240; ++i) engine.tick(1.0f / 120);
+    for (auto _ : state) engine.tick(1.0f / 120);
+    state.SetLabel(map_of(state));
+}
+
+void BM_MapFrameRendered(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    zk::set_console_log(false);
+    zk::WindowOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.hidden = true;
+    std::string error;
+    auto window = zk::Window::open(o, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        zk::Engine engine(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});
+        engine.subsystem<zk::RenderSystem>();
+        zk::QualitySettings::set_level(3, true);
+        if (auto e = engine.load_scene_now(map_of(state))) {
+            state.SkipWithError(e->text().c_str());
+            return;
+        }
+        zk::UiOverlay overlay(window->handle(), window->gl_context());
+        const int painter = zk::UiOverlay::add_painter([](zk::Engine& eng, zk::UiOverlay& ui) {
+            if (auto* s = eng.find_subsystem<zk::UiSystem>()) {
+                zk::paint_draw_list(s->widget_draw_list(), ui);
+                zk::paint_draw_list(s->gui_draw_list(), ui);
+            }
+        });
+        for (int i = 0; i < 60; ++i) {
+            engine.tick(1.0f / 120);
+            overlay.draw(engine);
+            window->swap();
+        }
+        for (auto _ : state) {
+            engine.tick(1.0f / 120);
+            overlay.draw(engine);
+            window->swap();
+            glFinish();
+        }
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["draw_calls"] = engine.subsystem<zk::RenderSystem>().last_frame().draw_calls;
+        state.counters["triangles"] = static_cast<double>(engine.subsystem<zk::RenderSystem>().last_frame().triangles);
+        zk::UiOverlay::remove_painter(painter);
+        engine.subsystem<zk::RenderSystem>().release_gpu();
+        overlay.shutdown();
+    }
+    state.SetLabel(map_of(state));
+}
+
+constexpr int kCount = static_cast<int>(sizeof(kMaps) / sizeof(kMaps[0]));
+
+} // namespace
+
+BENCHMARK(BM_MapLoad)->ArgName("map")->DenseRange(0, kCount - 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MapFrameHeadless)->ArgName("map")->DenseRange(0, kCount - 1)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_MapFrameRendered)->ArgName("map")->DenseRange(0, kCount - 1)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
