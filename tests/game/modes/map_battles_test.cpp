@@ -46,7 +46,6 @@ template <class T> T* one(zk::Engine& e) {
     EXPECT_NE(c, nullptr) << "no " << typeid(T).name();
     return c;
 }
-template <class T> void none(zk::Engine& e) { EXPECT_EQ(e.find_object_of_type<T>(), nullptr) << typeid(T).name(); }
 
 const MapBattle kMaps[] = {
     {"zolvek", 420, [](zk::Engine& e) { // the story battle: the war factory and its prompts
@@ -60,9 +59,9 @@ const MapBattle kMaps[] = {
          EXPECT_EQ(e.find_objects_of_type<TeamRed>().size(), 5u);
          EXPECT_EQ(e.find_objects_of_type<TeamBlue>().size(), 5u) << "the player's tank and four allies";
      }},
-    {"buyudao", 0, [](zk::Engine& e) { // annihilation on the island
+    {"buyudao", 480, [](zk::Engine& e) { // annihilation on the island, in eight minutes
          EXPECT_EQ(one<jianmiezhan>(e)->rentoushu, 6);
-         none<timeleft>(e);
+         EXPECT_EQ(one<timeleft>(e)->timeLeft, 480);
          EXPECT_TRUE(e.find("Water"));
      }},
     {"Demo5", 360, [](zk::Engine& e) { // destroy four before the countdown runs out
