@@ -327,7 +327,10 @@ TEST(ModeBattles, TheMainMenuListsEveryBattleAndThePauseMenuReachesIt) {
     }
     std::set<std::string> names;
     for (const auto& [battle, button] : listed) names.insert(battle);
-    EXPECT_EQ(names, std::set<std::string>(std::begin(kBattles), std::end(kBattles)));
+    // Besides these, the mode panel's story and second versus battles (map battles).
+    std::set<std::string> battles(std::begin(kBattles), std::end(kBattles));
+    battles.insert({"zolvek", "AF_shamo"});
+    EXPECT_EQ(names, battles);
     for (const auto& [battle, entry] : listed) {
         SCOPED_TRACE(battle);
         const auto& [button, loading] = entry;
