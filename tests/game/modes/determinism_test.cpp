@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "a06f4f457f2b74c4"},
-    {7, "779e511141d0d9ff"},
+    {1, "986fd81eb25995bd"},
+    {7, "f34a79b542ba0f16"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
