@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "986fd81eb25995bd"},
-    {7, "f34a79b542ba0f16"},
+    {1, "c4321b4ccfa3bbd3"},
+    {7, "5e4c7bfb0cd3a742"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {

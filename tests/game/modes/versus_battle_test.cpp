@@ -1,5 +1,5 @@
-// The versus battle "zolvek_duikang" as the headless demo plays it: four blue tanks (the
-// player's, on its autopilot, and three allies) against five red ones on the versus map,
+// The versus battle "zolvek_duikang" as the headless demo plays it: five blue tanks (the
+// player's, on its autopilot, and four lighter allies) against five red ones on the versus map,
 // ended by the team battle's rules, and paced so that the player's part decides it.
 
 #include "engine/core/engine.hpp"

@@ -1,6 +1,6 @@
 // Runs the real game binary offscreen on the versus battle with the player's tank on its
 // autopilot (the script verb "autopilot") and keeps the pictures under
-// build/screenshots/: versus_fight.png half a minute in (tanks lost shown by the loss
+// build/screenshots/: versus_fight.png a minute in (tanks lost shown by the loss
 // bars, the player's tank hit), versus_end.png once the battle is over (a
 // result screen), and the two result screens themselves, result_victory.png and
 // result_defeat.png. The frames before the picture run undrawn (--skip-seconds).
@@ -41,8 +41,9 @@ int band_and_rule(const zk_test::Screenshot& s,
 
 } // namespace
 
-TEST(VersusFightScreenshot, HalfAMinuteInTanksHaveBeenDestroyedAndThePlayerIsHit) {
-    const zk_test::Screenshot s = battle("versus_fight", 1, 35);
+TEST(VersusFightScreenshot, AMinuteInTanksHaveBeenDestroyedAndThePlayerIsHit) {
+    // The battle is paced to last minutes: a little over a minute in, Red has lost two.
+    const zk_test::Screenshot s = battle("versus_fight", 1, 70);
     ASSERT_EQ(s.width, 1280);
     ASSERT_EQ(s.height, 720);
     EXPECT_GT(s.colours(), 1500u) << "a blank or flat picture has few colours";
