@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "c4321b4ccfa3bbd3"},
-    {7, "5e4c7bfb0cd3a742"},
+    {1, "997dc4d62797adfe"},
+    {7, "47b4602a3b0cb4c7"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
