@@ -42,8 +42,9 @@ int band_and_rule(const zk_test::Screenshot& s,
 } // namespace
 
 TEST(VersusFightScreenshot, AMinuteInTanksHaveBeenDestroyedAndThePlayerIsHit) {
-    // The battle is paced to last minutes: a little over a minute in, Red has lost two.
-    const zk_test::Screenshot s = battle("versus_fight", 1, 70);
+    // The battle is paced to last minutes: with seed 4, 85 s in, Blue has lost one tank
+    // and Red two.
+    const zk_test::Screenshot s = battle("versus_fight", 4, 85);
     ASSERT_EQ(s.width, 1280);
     ASSERT_EQ(s.height, 720);
     EXPECT_GT(s.colours(), 1500u) << "a blank or flat picture has few colours";
