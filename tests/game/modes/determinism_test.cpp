@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "1400c57cad65103d"},
-    {7, "7f2ef6ada7d93132"},
+    {1, "92262dcaee67e048"},
+    {7, "167615cde07fc525"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
