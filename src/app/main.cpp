@@ -4,6 +4,9 @@
 #include "engine/content/content.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/game_loop.hpp"
+#include "engine/platform/replay_viewer.hpp"
+#include "engine/sim/replay.hpp"
+#include "game/ai/ai_difficulty.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/sim/harness.hpp"
 #include "engine/web/online_settings.hpp"
@@ -15,7 +18,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <cstdlib>
 #include <iostream>
 
@@ -129,8 +134,8 @@ int main(int argc, char** argv) {
     play->add_option("--skip-seconds", po.skip_seconds,
                      "with --screenshot: run the first S seconds of game time without drawing")
         ->check(finite_range(0, kMaxSeconds));
-    play->add_option("--width", po.width, "window width in pixels")->check(CLI::Range(16, 16384));
-    play->add_option("--height", po.height, "window height in pixels")->check(CLI::Range(16, 16384));
+    auto* width_opt = play->add_option("--width", po.width, "window width in pixels")->check(CLI::Range(16, 16384));
+    auto* height_opt = play->add_option("--height", po.height, "window height in pixels")->check(CLI::Range(16, 16384));
     play->add_option("--seed", po.seed, "random seed");
     play->add_option("--script", po.script, "input script played on top of the window's input (as for sim)");
     std::string play_profile;
@@ -149,6 +154,19 @@ int main(int argc, char** argv) {
         play->add_option("--mouse-sensitivity", cli_sensitivity, "mouse-look speed factor (default: the setting, else 1)")
             ->check(CLI::Range(0.05, 20.0));
     auto* invert_opt = play->add_flag("--invert-y", cli_invert, "moving the mouse up lowers the view (default: the setting)");
+    play->add_option("--difficulty", AIDifficulty::Level, "AI difficulty of this run's battles (default: the setting)")
+        ->check(CLI::IsMember(AIDifficulty::Levels()));
+    zk::ReplayViewerOptions ro;
+    play->add_option("--replay", ro.file, "play a recorded battle back (keys: H in the viewer)");
+    play->add_option("--replay-at", ro.start_seconds, "with --replay: start at this battle second")
+        ->check(finite_range(0, kMaxSeconds));
+    play->add_option("--replay-speed", ro.speed, "with --replay: 0.125, 0.25, 0.5, 1, 2, 4 or 8")
+        ->check(CLI::IsMember({0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0}));
+    std::string replay_camera = "battle";
+    play->add_option("--replay-camera", replay_camera, "with --replay: battle, follow, orbit or free")
+        ->check(CLI::IsMember({"battle", "follow", "orbit", "free"}));
+    play->add_flag("--replay-paused", ro.paused, "with --replay: start paused");
+    play->add_option("--record", po.record_file, "record the battle into this replay file (instead of the replays folder)");
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;
@@ -169,6 +187,8 @@ int main(int argc, char** argv) {
     sim->add_option("--seed", o.seed, "random seed");
     sim->add_option("--profile", o.profile, "profile store file (default: a throwaway one)");
     sim->add_option("--language", o.language, "language name, e.g. English or ChineseSimplified");
+    sim->add_option("--record", o.record, "record the battle played into this replay file");
+    sim->add_option("--replay", o.replay, "play this replay file back headless and report its end state");
     sim->add_flag("--pretty", o.pretty, "indent the JSON");
     sim->add_flag("--list", list, "print the scene table and exit");
 
@@ -216,6 +236,33 @@ int main(int argc, char** argv) {
             zk::Engine::add_first_scene_hook([](zk::Engine&) { DesktopControls::MouseSensitivity = cli_sensitivity; });
         if (invert_opt->count() > 0)
             zk::Engine::add_first_scene_hook([](zk::Engine&) { DesktopControls::InvertY = cli_invert; });
+        const bool play_width_set = width_opt->count() > 0, play_height_set = height_opt->count() > 0;
+        if (!ro.file.empty()) {
+            ro.content_dir = content;
+            ro.verbose = po.verbose;
+            const std::vector<std::string> cams{"battle", "follow", "orbit", "free"};
+            ro.camera = static_cast<int>(std::find(cams.begin(), cams.end(), replay_camera) - cams.begin());
+            if (!screenshot.empty()) ro.frames = play_frames > 0 ? static_cast<unsigned long long>(play_frames) : 60;
+            ro.screenshot = screenshot;
+            if (screenshot.empty() && !zk::Window::display_available()) {
+                // No window: the harness's playback, told in a line.
+                zk::SimOptions so2;
+                so2.content_dir = content;
+                so2.replay = ro.file.string();
+                std::ostringstream report;
+                const int rc = zk::run_sim(so2, report, std::cerr);
+                if (rc != 0) return rc;
+                const auto j = nlohmann::json::parse(report.str(), nullptr, false);
+                std::cout << "zolvek: no display: played " << ro.file.string() << " headless: "
+                          << (j.value("matches", false) ? "the battle ended as recorded" : "the battle ended differently")
+                          << " (state " << j.value("state_hash", "") << ", recorded " << j.value("recorded_hash", "")
+                          << ")\n";
+                return j.value("matches", false) ? 0 : 1;
+            }
+            if (play_width_set) ro.width = po.width;
+            if (play_height_set) ro.height = po.height;
+            return zk::run_replay_viewer(ro, std::cout, std::cerr);
+        }
         // A content folder without these scenes starts at its first scene.
         const bool windowed = !screenshot.empty() || zk::Window::display_available();
         const bool networked = host_opt->count() > 0 || join_opt->count() > 0;
@@ -247,6 +294,8 @@ int main(int argc, char** argv) {
             if (net.role == NetBattleOptions::Role::Join)
                 po.linger_while = [](zk::Engine& e) { return net_battle_ready(e); };
         }
+        // Battles played in the window are recorded into the player's replays folder.
+        if (screenshot.empty() && host_opt->count() == 0 && join_opt->count() == 0) po.replay_dir = zk::default_replay_dir();
         const auto accounts = embed_account_service(content, service::default_database_path());
         if (screenshot.empty() && !zk::Window::display_available())
             return play_headless(content, play_scene, play_seconds, po.seed, po.verbose);

@@ -569,6 +569,7 @@ void Engine::swap_in_scene(const std::string& name, int index, ObjectList staged
     emit(EngineEvent::Kind::Scene, name);
     if (first)
         for (auto hook : first_scene_hooks()) hook(*this);
+    each_subsystem([&](Subsystem& s) { s.scene_adopting(*this, name); });
     adopt(std::move(staged));
     each_subsystem([&](Subsystem& s) { s.scene_loaded(*this, settings); });
 }

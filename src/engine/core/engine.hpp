@@ -39,6 +39,9 @@ public:
     virtual void scene_loaded(Engine&, const nlohmann::json& /*settings*/) {}
     /// Before a scene's objects are destroyed by a load.
     virtual void scene_unloading(Engine&) {}
+    /// After the old scene's objects are gone, before the new scene's wake (a replay
+    /// takes the run-wide values a battle starts from here).
+    virtual void scene_adopting(Engine&, const std::string& /*name*/) {}
     /// Rendering step of the frame, before the drawing pass.
     virtual void render(Engine&) {}
     virtual void gui_begin(Engine&) {}

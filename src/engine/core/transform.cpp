@@ -18,6 +18,27 @@ void Transform::mark_dirty() {
         if (!(c->dirty_ && c->has_changed)) c->mark_dirty();
 }
 
+Transform::SavedPose Transform::save_pose() {
+    SavedPose s;
+    s.position = local_position_;
+    s.rotation = local_rotation_;
+    std::vector<Transform*> stack{this};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        s.changed.emplace_back(t, t->has_changed);
+        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+    }
+    return s;
+}
+
+void Transform::restore_pose(const SavedPose& s) {
+    local_position_ = s.position;
+    local_rotation_ = s.rotation;
+    mark_dirty();
+    for (const auto& [t, changed] : s.changed) t->has_changed = changed;
+}
+
 void Transform::update_cache() const {
     if (!dirty_) return;
     Mat4 local = glm::translate(Mat4(1), local_position_) * glm::mat4_cast(local_rotation_) *

@@ -5,6 +5,7 @@
 #include "engine/math/math.hpp"
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zk {
@@ -78,6 +79,16 @@ public:
 
     /// Set whenever this transform or an ancestor moved; whoever cares clears it.
     bool has_changed = false;
+
+    /// The local pose and the has_changed flags of this transform and everything below
+    /// it, to be put back exactly (a viewer that moves a camera only to draw from it).
+    struct SavedPose {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        std::vector<std::pair<Transform*, bool>> changed;
+    };
+    SavedPose save_pose();
+    void restore_pose(const SavedPose& saved);
 
 private:
     void mark_dirty();

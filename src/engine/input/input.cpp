@@ -162,3 +162,29 @@ float Input::get_axis(std::string_view axis) const {
 }
 
 } // namespace zk
+
+namespace zk {
+
+InputSource Input::source() const {
+    InputSource s;
+    s.held = next_held_;
+    s.pressed = pressed_;
+    s.axes = next_axes_;
+    s.pad_axes = pad_axes_;
+    s.touches = next_touches_;
+    s.mouse_position = mouse_position_;
+    s.touch_in_use = touch_in_use;
+    return s;
+}
+
+void Input::set_source(const InputSource& s) {
+    next_held_ = s.held;
+    pressed_ = s.pressed;
+    next_axes_ = s.axes;
+    pad_axes_ = s.pad_axes;
+    next_touches_ = s.touches;
+    mouse_position_ = s.mouse_position;
+    touch_in_use = s.touch_in_use;
+}
+
+} // namespace zk

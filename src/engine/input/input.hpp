@@ -27,6 +27,18 @@ struct Touch {
     bool from_mouse = false;
 };
 
+/// What the sources have set for the coming frame, as begin_frame() will take it.
+/// A replay records how this changes from frame to frame and sets it back on playback.
+struct InputSource {
+    std::set<std::string, std::less<>> held;    // keys and buttons held
+    std::set<std::string, std::less<>> pressed; // went down since the last frame
+    std::map<std::string, float, std::less<>> axes;
+    std::map<std::string, float, std::less<>> pad_axes;
+    std::vector<Touch> touches;
+    Vec2 mouse_position{0};
+    bool touch_in_use = false;
+};
+
 class Input {
 public:
     /// Whether `name` is a key name the engine knows ("W", "Space", "Escape", "UpArrow",
@@ -55,6 +67,11 @@ public:
     static bool is_gamepad_axis_name(std::string_view name);
     /// Releases everything held (focus lost, scene tests).
     void clear();
+
+    /// The sources' state for the coming frame (a replay records it) and setting it
+    /// whole (a replay plays it back).
+    InputSource source() const;
+    void set_source(const InputSource& s);
 
     /// Turns the source's state into this frame's state.
     void begin_frame();

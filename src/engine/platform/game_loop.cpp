@@ -9,6 +9,8 @@
 #include "engine/render/ui_draw.hpp"
 #include "engine/render/ui_overlay.hpp"
 #include "engine/sim/input_script.hpp"
+#include "engine/sim/replay.hpp"
+#include "engine/store/profile_store.hpp"
 #include "engine/ui/ui_system.hpp"
 
 #include <epoxy/gl.h>
@@ -17,6 +19,7 @@
 
 #include "engine/core/log.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -26,8 +29,6 @@
 #include <thread>
 
 namespace zk {
-
-namespace {
 
 void fill_graphics_info(Engine& engine, const Window& w) {
     auto str = [](GLenum e) {
@@ -46,8 +47,6 @@ void fill_graphics_info(Engine& engine, const Window& w) {
     d.screen_height = w.height();
     d.native_window = w.handle();
 }
-
-} // namespace
 
 /// Frames drawn before a screenshot even when --skip-seconds would skip them.
 constexpr unsigned long long kDrawnBeforePicture = 12;
@@ -105,6 +104,18 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         engine.subsystem<RenderSystem>();
         engine.subsystem<AudioSystem>();
         fill_graphics_info(engine, *window);
+        // Battles are recorded from their first frame, so the recorder is there before
+        // any scene comes in.
+        ReplayRecorder* recorder = nullptr;
+        if (!o.record_file.empty() || !o.replay_dir.empty()) {
+            recorder = &engine.subsystem<ReplayRecorder>();
+            recorder->first_seed = o.seed;
+            recorder->fixed_file = o.record_file;
+            recorder->folder = o.replay_dir;
+            ProfileStore& store = engine.subsystem<StoreSubsystem>().store();
+            if (o.record_file.empty() && store.has(kReplaysKeptKey))
+                recorder->keep = std::clamp(store.get(kReplaysKeptKey), 0, 1000);
+        }
         UiOverlay overlay(window->handle(), window->gl_context());
         window->on_event = [&](const SDL_Event& e) {
             overlay.process_event(e);
@@ -182,6 +193,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             const bool closing = fixed && frame + kDrawnBeforePicture >= o.frames;
             const bool drawn = !fixed || closing || engine.time.time >= o.skip_seconds;
             RenderSystem::set_gpu_available(drawn);
+            if (recorder) recorder->before_tick(engine, dt);
             engine.tick(dt);
             RenderSystem::set_gpu_available(true);
             window->apply_cursor(engine.input);
@@ -192,6 +204,8 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             if (drawn) overlay.draw(engine);
             ++frame;
             if (fixed && frame >= std::max<unsigned long long>(1, o.frames)) {
+                // The battle recorded is the one in the picture, not the lingering after.
+                if (recorder) recorder->finish(engine);
                 if (!window->save_png(o.screenshot, error)) {
                     err << "zolvek: " << error << "\n";
                     status = 1;
@@ -221,6 +235,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                 }
             }
         }
+        if (recorder) recorder->finish(engine);
         if (auto* r = engine.find_subsystem<RenderSystem>()) r->release_gpu();
         UiOverlay::remove_painter(painter);
         overlay.shutdown();

@@ -11,6 +11,8 @@
 namespace zk {
 
 class Engine;
+class Window;
+class ReplayRecorder;
 
 struct PlayOptions {
     std::filesystem::path content_dir;
@@ -44,7 +46,15 @@ struct PlayOptions {
     double linger_seconds = 0;
     /// Echo every log line to the console; otherwise only warnings and errors.
     bool verbose = false;
+    /// Record every battle into this folder (the player's replays), keeping the newest
+    /// `replays_kept` (the profile setting "ReplaysKept" when it is there); empty: none.
+    std::filesystem::path replay_dir;
+    /// Record the battle into this one file (tests); empty: none.
+    std::filesystem::path record_file;
 };
+
+/// Tells the engine what the window's GL offers (renderer name, screen size).
+void fill_graphics_info(Engine& engine, const Window& window);
 
 /// Runs the game in a window; returns the process exit code. Frame time is the real
 /// time between frames, except with a screenshot, where every frame is 1/120 s so the

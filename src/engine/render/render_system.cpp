@@ -631,6 +631,19 @@ void RenderSystem::render(Engine& engine) {
     const int sw = Screen::width(), sh = Screen::height();
     const QualityPreset& q = QualitySettings::current();
     const auto cameras = Camera::all_cameras();
+    // The viewer's pose for the drawing only; the camera's own is back when this returns.
+    struct PoseBack {
+        Transform* t = nullptr;
+        Transform::SavedPose saved;
+        ~PoseBack() {
+            if (t) t->restore_pose(saved);
+        }
+    } pose_back;
+    if (Camera* main = Camera::main(); main && view_override) {
+        pose_back.t = &main->transform();
+        pose_back.saved = pose_back.t->save_pose();
+        pose_back.t->set_position_and_rotation(view_override->position, view_override->rotation);
+    }
     // The scene image is drawn at the render scale and stretched over the screen by the
     // copy through the cameras' effects; the HUD is drawn over that at full size.
     const float scale = QualitySettings::render_scale();

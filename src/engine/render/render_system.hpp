@@ -7,6 +7,7 @@
 #include "engine/math/math.hpp"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zk {
@@ -49,6 +50,13 @@ public:
     void render(Engine& engine) override;
 
     RenderSettings settings;
+    /// A pose the main camera is drawn from instead of its own (the replay viewer's free
+    /// camera). Only the picture moves: the camera's transform is put back after drawing.
+    struct ViewPose {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+    };
+    std::optional<ViewPose> view_override;
     const RenderStats& last_frame() const { return stats_; }
     /// Times every pass (finishing the picture after each, so slower): benchmarks.
     bool measure_passes = false;

@@ -5,6 +5,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/core/scoped_env.hpp"
 #include "engine/sim/input_script.hpp"
+#include "engine/sim/replay.hpp"
 #include "engine/sim/value_path.hpp"
 #include "engine/web/url_opener.hpp"
 #include "engine/web/web_client.hpp"
@@ -184,7 +185,70 @@ int list_scenes(const std::filesystem::path& content_dir, std::ostream& out, std
     return 0;
 }
 
+namespace {
+
+/// The harness playing a replay file headless.
+int run_replay(const SimOptions& o, std::ostream& out, std::ostream& err) {
+    if (!o.script.empty() || !o.sets.empty() || !o.record.empty()) {
+        err << "sim: --replay plays the file's own input and starting values; it takes no --script, --set or --record\n";
+        return 2;
+    }
+    Replay replay;
+    if (auto e = load_replay(o.replay, replay); !e.empty()) {
+        err << "sim: replay refused: " << e << "\n";
+        return 1;
+    }
+    ScratchDir scratch;
+    const ScopedEnv profile("ZOLVEK_PROFILE", (scratch.path() / "profile.sqlite").string());
+    std::optional<ScopedEnv> language;
+    if (!o.language.empty()) language.emplace("ZOLVEK_LANGUAGE", o.language);
+    set_console_log(false);
+    set_url_opener(std::make_shared<RecordingUrlOpener>());
+    Engine engine(EngineConfig{o.content_dir, replay.seed, true});
+    engine.subsystem<WebSubsystem>().wait_for_replies = true;
+    json events = json::array();
+    engine.on_event = [&events](const EngineEvent& e) {
+        if (e.kind == EngineEvent::Kind::Log && e.level == LogLevel::Info) return;
+        json j{{"frame", e.frame}, {"time", e.time}};
+        if (e.kind == EngineEvent::Kind::Scene) j["scene"] = e.text;
+        else if (e.kind == EngineEvent::Kind::Quit) j["quit"] = true;
+        else j[e.level == LogLevel::Error ? "error" : "warning"] = e.text;
+        events.push_back(std::move(j));
+    };
+    if (engine.content().table_error()) {
+        err << "sim: " << engine.content().table_error()->text() << "\n";
+        return 1;
+    }
+    ReplayPlayer& player = engine.subsystem<ReplayPlayer>();
+    if (auto e = player.start(engine, std::move(replay), o.content_dir); !e.empty()) {
+        err << "sim: replay refused: " << o.replay << ": " << e << "\n";
+        return 1;
+    }
+    while (player.step(engine)) {
+    }
+    engine.on_event = nullptr;
+    const Replay& r = player.replay();
+    json report{{"replay", o.replay},
+                {"scene", r.scene},
+                {"mode", r.mode},
+                {"map", r.map},
+                {"result", r.result},
+                {"seed", r.seed},
+                {"frames", player.frames()},
+                {"seconds", r.seconds},
+                {"events", events},
+                {"recorded_hash", r.final_hash},
+                {"state_hash", player.final_hash()},
+                {"matches", player.matches()},
+                {"values_not_set", player.unset_values()}};
+    out << report.dump(o.pretty ? 2 : -1, ' ', false, json::error_handler_t::replace) << "\n";
+    return 0;
+}
+
+} // namespace
+
 int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
+    if (!o.replay.empty()) return run_replay(o, out, err);
     unsigned long long frames = 0;
     if (auto e = check_run_length(o, frames); !e.empty()) {
         err << "sim: " << e << "\n";
@@ -231,6 +295,12 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << "sim: " << engine.content().table_error()->text() << "\n";
         return 1;
     }
+    ReplayRecorder* recorder = nullptr;
+    if (!o.record.empty()) {
+        recorder = &engine.subsystem<ReplayRecorder>();
+        recorder->fixed_file = o.record;
+        recorder->first_seed = o.seed;
+    }
     const std::string scene = o.scene.empty() && engine.content().scene_at(0) ? engine.content().scene_at(0)->name : o.scene;
     if (auto e = engine.load_scene_now(scene)) {
         err << "sim: " << e->text() << "\n";
@@ -254,6 +324,7 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const double run_time = static_cast<double>(f - 1) * o.frame_time;
         if (script)
             for (auto& e : script->apply(engine, f, run_time)) engine.emit_log(LogLevel::Error, "input script: " + e);
+        if (recorder) recorder->before_tick(engine, static_cast<float>(o.frame_time));
         engine.tick(static_cast<float>(o.frame_time));
         for (auto& ext : extensions())
             if (ext.after_frame) ext.after_frame(engine, o, events);
@@ -274,6 +345,7 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     auto on_event = std::move(engine.on_event);
     engine.on_event = nullptr;
     const std::string hash = state_hash(engine);
+    if (recorder) recorder->finish(engine);
     engine.on_event = std::move(on_event);
     json report{{"scene", scene},
                 {"seed", o.seed},
@@ -282,6 +354,13 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                 {"events", events},
                 {"dumps", dumps},
                 {"state_hash", hash}};
+    if (recorder) {
+        if (!recorder->error().empty()) {
+            err << "sim: --record: " << recorder->error() << "\n";
+            return 1;
+        }
+        report["recorded"] = recorder->written().empty() ? json(nullptr) : json(o.record);
+    }
     // Every text read is checked to be UTF-8; replacing stray bytes (in a command-line
     // name, say) keeps the report printable whatever came in.
     out << report.dump(o.pretty ? 2 : -1, ' ', false, json::error_handler_t::replace) << "\n";

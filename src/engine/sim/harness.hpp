@@ -31,6 +31,11 @@ struct SimOptions {
     bool pretty = false;
     /// Profile store file; empty: a throwaway file, so a run never touches a real profile.
     std::string profile;
+    /// Records the battle played into this replay file (written when it ends or the run does).
+    std::string record;
+    /// Plays this replay file back instead of a scene and a script; the report tells
+    /// whether the battle ended in the state hash the file holds.
+    std::string replay;
     /// Engine language name ("English", "ChineseSimplified", ...); empty: the device's.
     std::string language;
 };

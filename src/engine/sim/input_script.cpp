@@ -99,6 +99,23 @@ bool register_script_action(const std::string& key, ScriptAction action) {
     return true;
 }
 
+namespace {
+std::function<void(const std::string&, const nlohmann::json&)>& observer() {
+    static std::function<void(const std::string&, const nlohmann::json&)> o;
+    return o;
+}
+} // namespace
+
+void set_script_action_observer(std::function<void(const std::string&, const nlohmann::json&)> o) {
+    observer() = std::move(o);
+}
+
+std::string run_script_action(Engine& engine, const std::string& key, const nlohmann::json& value) {
+    auto a = actions().find(key);
+    if (a == actions().end()) return "unknown action '" + key + "'";
+    return a->second(engine, value);
+}
+
 std::variant<InputScript, ContentError> InputScript::parse(const std::string& text,
                                                            const std::string& label) {
     auto parsed = parse_json(text, label);
@@ -201,6 +218,7 @@ std::vector<std::string> InputScript::apply(Engine& engine, unsigned long long f
                 in.set_touches(std::move(touches));
                 in.touch_in_use = true;
             } else if (auto a = actions().find(k); a != actions().end()) {
+                if (observer()) observer()(k, *it);
                 if (auto err = a->second(engine, *it); !err.empty()) errors.push_back(ev.place + ": " + err);
             }
         }

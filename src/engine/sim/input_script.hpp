@@ -31,6 +31,12 @@ namespace zk {
 using ScriptAction = std::function<std::string(Engine&, const nlohmann::json&)>;
 /// Adds a script action by key; engine modules call this from a static initialiser.
 bool register_script_action(const std::string& key, ScriptAction action);
+/// Runs a registered action (a replay plays recorded ones back); the error text, empty
+/// on success.
+std::string run_script_action(Engine& engine, const std::string& key, const nlohmann::json& value);
+/// Told of every script action an input script runs (the replay recorder listens);
+/// empty: nobody.
+void set_script_action_observer(std::function<void(const std::string& key, const nlohmann::json& value)> observer);
 
 class InputScript {
 public:

@@ -247,6 +247,23 @@ bool ProfileStore::has(std::string_view key) {
     return rc == SQLITE_ROW;
 }
 
+std::vector<std::pair<std::string, int>> ProfileStore::all() {
+    std::vector<std::pair<std::string, int>> out;
+    if (!db_) return out;
+    Statement st;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM profile ORDER BY key", -1, &st.s, nullptr) != SQLITE_OK) {
+        fail_sqlite("cannot list the keys");
+        return out;
+    }
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(st.s, 0));
+        out.emplace_back(k ? k : "", sqlite3_column_int(st.s, 1));
+    }
+    if (rc != SQLITE_DONE) fail_sqlite("cannot list the keys");
+    return out;
+}
+
 void ProfileStore::trace(const std::string& line) const {
     if (!trace_) return;
     const std::string out = "store: " + line + "\n";

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,6 +45,8 @@ public:
     bool has(std::string_view key);
     /// Writes and commits; false (error() set and logged) when the write failed.
     bool set(std::string_view key, int value);
+    /// Every key with its value, in key order (empty when the store is closed).
+    std::vector<std::pair<std::string, int>> all();
     /// Deletes one key; deleting an absent key succeeds.
     bool remove(std::string_view key);
     /// Deletes every key.

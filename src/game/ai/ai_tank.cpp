@@ -5,6 +5,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "game/ai/ai_difficulty.hpp"
 #include "game/weapons/simple_gun.hpp"
 
 #include <limits>
@@ -22,6 +23,7 @@ ZK_REFLECT(AITank, Unit) {
 }
 
 void AITank::start() {
+    AIDifficulty::Apply(*this);
     Unit::start();
     enemyLayer = LayerManager::GetEnemyLayer(team);
     nam = get_component<zk::NavMeshAgent>();

@@ -4,6 +4,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "game/ai/ai_difficulty.hpp"
 #include "game/ai/navigator_instance.hpp"
 #include "game/battle/tank.hpp"
 #include "game/weapons/weapon_controller.hpp"
@@ -37,6 +38,7 @@ void TankAI::awake() {
 }
 
 void TankAI::start() {
+    AIDifficulty::Apply(*this);
     Tank* t = tank.get();
     if (t && t->weapon) t->weapon->TargetTag = TargetTag;
     const NavigatorInstance* shape = Navigator.get();

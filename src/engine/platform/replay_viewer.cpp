@@ -1,0 +1,357 @@
+// The replay viewer behind `zolvek play --replay FILE`: the recorded battle plays back
+// in the window from its own input while the window's keys and mouse drive a camera of
+// the viewer's own (the battle's camera, following the player, orbiting any tank, or
+// flying free), pause, slow and fast motion and jumps in time. The picture only is
+// drawn from the viewer's camera; the battle's camera goes on as recorded, so the
+// battle plays exactly as it did.
+
+#include "engine/platform/replay_viewer.hpp"
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/game_loop.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/screen.hpp"
+#include "engine/render/ui_draw.hpp"
+#include "engine/render/ui_overlay.hpp"
+#include "engine/sim/replay.hpp"
+#include "engine/ui/ui_system.hpp"
+
+#include <imgui.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <thread>
+
+namespace zk {
+
+namespace {
+
+constexpr double kSpeeds[] = {0.125, 0.25, 0.5, 1, 2, 4, 8};
+constexpr int kNormalSpeed = 3;
+constexpr const char* kModes[] = {"battle camera", "follow player", "orbit tank", "free camera"};
+
+/// A throwaway profile folder for the playback (a replay never touches the player's own).
+struct ScratchProfile {
+    std::filesystem::path dir;
+    ScratchProfile() {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() /
+              ("zolvek-replay-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(dir);
+        setenv("ZOLVEK_PROFILE", (dir / "profile.sqlite").string().c_str(), 1);
+    }
+    ~ScratchProfile() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+/// Tanks are the objects tagged as a side's; the player's first.
+std::vector<GameObject*> tanks_of(Engine& e) {
+    std::vector<GameObject*> out;
+    for (const char* tag : {"Player", "Ally", "Enemy"})
+        for (GameObject* g : e.find_all_with_tag(tag)) out.push_back(g);
+    return out;
+}
+
+
+std::string clock_text(double s) {
+    char buf[32];
+    const int t = static_cast<int>(std::max(0.0, s));
+    std::snprintf(buf, sizeof buf, "%d:%02d", t / 60, t % 60);
+    return buf;
+}
+
+} // namespace
+
+struct ReplayViewer {
+    const ReplayViewerOptions& o;
+    Window& window;
+    Replay replay;
+    std::unique_ptr<Engine> engine;
+    ReplayPlayer* player = nullptr;
+    double start_time = 0; // the battle's game clock when it began
+    int speed = kNormalSpeed;
+    bool paused = false;
+    bool help = true;
+    int mode = 0;
+    int tank = 0;
+    float yaw = 0, pitch = 20, distance = 16;
+    Vec3 free_pos{0, 20, -40};
+    double budget = 0;
+    std::string status;
+
+    ReplayViewer(const ReplayViewerOptions& opts, Window& w, Replay r) : o(opts), window(w), replay(std::move(r)) {}
+
+    std::string restart() {
+        if (engine)
+            if (auto* rs = engine->find_subsystem<RenderSystem>()) rs->release_gpu();
+        engine.reset();
+        engine = std::make_unique<Engine>(EngineConfig{o.content_dir, replay.seed, false});
+        engine->subsystem<RenderSystem>();
+        engine->subsystem<AudioSystem>();
+        fill_graphics_info(*engine, window);
+        player = &engine->subsystem<ReplayPlayer>();
+        budget = 0;
+        std::string e = player->start(*engine, replay, o.content_dir);
+        start_time = engine->time.time;
+        return e;
+    }
+
+    double battle_time() const { return engine->time.time - start_time; }
+
+    /// Plays frames undrawn until the battle clock reaches `t` (backwards: from the start).
+    void jump_to(double t) {
+        t = std::clamp(t, 0.0, replay.seconds);
+        if (t < battle_time()) {
+            if (auto e = restart(); !e.empty()) status = e;
+        }
+        RenderSystem::set_gpu_available(false);
+        while (!player->done() && battle_time() < t) player->step(*engine);
+        RenderSystem::set_gpu_available(true);
+        budget = 0;
+    }
+
+    void controls(const Input& in) {
+        if (in.get_key_down("Space")) paused = !paused;
+        if (in.get_key_down("Period") || in.get_key_down("Equals")) speed = std::min(speed + 1, 6);
+        if (in.get_key_down("Comma") || in.get_key_down("Minus")) speed = std::max(speed - 1, 0);
+        if (in.get_key_down("Alpha1")) speed = kNormalSpeed;
+        if (in.get_key_down("RightArrow")) jump_to(battle_time() + 10);
+        if (in.get_key_down("LeftArrow")) jump_to(battle_time() - 10);
+        if (in.get_key_down("PageUp")) jump_to(battle_time() + 60);
+        if (in.get_key_down("PageDown")) jump_to(battle_time() - 60);
+        if (in.get_key_down("Home")) jump_to(0);
+        if (in.get_key_down("End")) jump_to(replay.seconds);
+        if (in.get_key_down("C")) mode = (mode + 1) % 4;
+        if (in.get_key_down("Tab")) {
+            tank = tank + 1;
+            if (mode == 0 || mode == 1) mode = 2;
+        }
+        if (in.get_key_down("H")) help = !help;
+        // A click on the time bar jumps there.
+        const float w = static_cast<float>(window.width()), h = static_cast<float>(window.height());
+        if (in.get_mouse_button_down(0)) {
+            const Vec2 p = in.mouse_position(); // from the bottom left
+            if (p.y < 40 && p.x >= 20 && p.x <= w - 20) jump_to((p.x - 20) / (w - 40) * replay.seconds);
+        }
+        (void)h;
+        // Dragging with a button held turns the view; the wheel sets the distance.
+        if (in.get_mouse_button(1) || in.get_mouse_button(2) || (in.get_mouse_button(0) && in.mouse_position().y >= 40)) {
+            yaw += in.get_axis("Mouse X") * 3;
+            pitch = std::clamp(pitch - in.get_axis("Mouse Y") * 3, -80.0f, 85.0f);
+        }
+        distance = std::clamp(distance * (1 - in.get_axis("Mouse ScrollWheel") * 0.5f), 3.0f, 200.0f);
+        if (mode == 3) {
+            const float step = (in.get_key("LeftShift") ? 60.0f : 15.0f) / 60.0f;
+            const Quat r = euler(Vec3(pitch, yaw, 0));
+            const Vec3 fwd = r * Vec3(0, 0, 1), right = r * Vec3(1, 0, 0);
+            if (in.get_key("W")) free_pos += fwd * step;
+            if (in.get_key("S")) free_pos -= fwd * step;
+            if (in.get_key("D")) free_pos += right * step;
+            if (in.get_key("A")) free_pos -= right * step;
+            if (in.get_key("E")) free_pos.y += step;
+            if (in.get_key("Q")) free_pos.y -= step;
+        } else if (mode == 2) {
+            if (in.get_key("A")) yaw -= 1.5f;
+            if (in.get_key("D")) yaw += 1.5f;
+            if (in.get_key("W")) pitch = std::min(pitch + 1.0f, 85.0f);
+            if (in.get_key("S")) pitch = std::max(pitch - 1.0f, -80.0f);
+        }
+    }
+
+    /// The pose the picture is drawn from; none: the battle's own camera.
+    std::optional<RenderSystem::ViewPose> view() {
+        if (mode == 0) return std::nullopt;
+        if (mode == 3) return RenderSystem::ViewPose{free_pos, euler(Vec3(pitch, yaw, 0))};
+        auto tanks = tanks_of(*engine);
+        if (tanks.empty()) return std::nullopt;
+        GameObject* target = mode == 1 ? tanks.front() : tanks[static_cast<size_t>(tank) % tanks.size()];
+        if (mode == 1 && !target->tag.empty() && target->tag != "Player") return std::nullopt;
+        const Vec3 at = target->transform().position() + Vec3(0, 1.5f, 0);
+        if (mode == 1) {
+            const Vec3 back = target->transform().forward();
+            const Vec3 eye = at - Vec3(back.x, 0, back.z) * 12.0f + Vec3(0, 5, 0);
+            return RenderSystem::ViewPose{eye, look_rotation(at - eye)};
+        }
+        const Quat r = euler(Vec3(pitch, yaw, 0));
+        const Vec3 eye = at - r * Vec3(0, 0, distance);
+        free_pos = eye; // the free camera starts where the last view was
+        return RenderSystem::ViewPose{eye, r};
+    }
+
+    std::string target_name() {
+        auto tanks = tanks_of(*engine);
+        if (tanks.empty() || mode == 0 || mode == 3) return {};
+        GameObject* t = mode == 1 ? tanks.front() : tanks[static_cast<size_t>(tank) % tanks.size()];
+        return t->name;
+    }
+
+    void paint(UiOverlay& ui) {
+        ImDrawList& dl = ui.draw_list();
+        const float w = static_cast<float>(window.width()), h = static_cast<float>(window.height());
+        // The time bar along the bottom.
+        const float frac = replay.seconds > 0 ? static_cast<float>(battle_time() / replay.seconds) : 1.0f;
+        dl.AddRectFilled(ImVec2(0, h - 44), ImVec2(w, h), IM_COL32(10, 14, 20, 200));
+        dl.AddRectFilled(ImVec2(20, h - 28), ImVec2(w - 20, h - 16), IM_COL32(70, 80, 95, 255), 4);
+        dl.AddRectFilled(ImVec2(20, h - 28), ImVec2(20 + (w - 40) * std::clamp(frac, 0.0f, 1.0f), h - 16),
+                         IM_COL32(230, 170, 60, 255), 4);
+        char line[256];
+        std::snprintf(line, sizeof line, "REPLAY  %s / %s   %s%sx   %s %s", clock_text(battle_time()).c_str(),
+                      clock_text(replay.seconds).c_str(), paused ? "PAUSED  " : "",
+                      kSpeeds[speed] < 1 ? ("1/" + std::to_string(static_cast<int>(1 / kSpeeds[speed]))).c_str()
+                                         : std::to_string(static_cast<int>(kSpeeds[speed])).c_str(),
+                      kModes[mode], target_name().c_str());
+        ui.text(20, h - 44 - 26, line, 20, 0xffffffff);
+        std::snprintf(line, sizeof line, "%s  %s  on %s  %s", replay.scene.c_str(), replay.mode.c_str(),
+                      replay.map.c_str(), replay.result.empty() ? "(not finished)" : ("-> " + replay.result).c_str());
+        ui.text(20, 12, line, 18, 0xffd8e0ea);
+        if (!status.empty()) ui.text(20, 36, status, 18, 0xff6080ff);
+        if (!help) return;
+        static const char* lines[] = {
+            "Space  pause / play",          ", .  slower / faster (1: normal)", "Left Right  -10 s / +10 s",
+            "PgDn PgUp  -60 s / +60 s",     "Home End  start / end",             "click the bar  jump there",
+            "C  camera: battle, follow, orbit, free", "Tab  next tank to orbit", "drag / wheel  turn / distance",
+            "W A S D Q E  move (free camera)", "H  hide these keys",             "Esc  quit"};
+        const float x = w - 330, y0 = 60;
+        dl.AddRectFilled(ImVec2(x - 12, y0 - 10), ImVec2(w - 12, y0 + 22.0f * std::size(lines) + 4),
+                         IM_COL32(10, 14, 20, 180), 6);
+        for (size_t i = 0; i < std::size(lines); ++i) ui.text(x, y0 + 22.0f * static_cast<float>(i), lines[i], 17, 0xffe8eef5);
+    }
+};
+
+int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostream& err) {
+    Replay replay;
+    if (auto e = load_replay(o.file, replay); !e.empty()) {
+        err << "zolvek: replay refused: " << e << "\n";
+        return 1;
+    }
+    if (auto e = replay_mismatch(replay, o.content_dir); !e.empty()) {
+        err << "zolvek: replay refused: " << o.file.string() << ": " << e << "\n";
+        return 1;
+    }
+    if ((!Window::display_available() || !sound_output_likely()) && !std::getenv("SDL_AUDIODRIVER"))
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    set_console_level(o.verbose ? LogLevel::Info : LogLevel::Warning);
+    const ScratchProfile scratch;
+    WindowOptions wo;
+    wo.width = o.width > 0 ? o.width : replay.screen_width;
+    wo.height = o.height > 0 ? o.height : replay.screen_height;
+    wo.hidden = !o.screenshot.empty();
+    wo.title = "Zolvek replay";
+    std::string error;
+    auto window = Window::open(wo, error);
+    if (!window) {
+        err << "zolvek: " << error << "\n";
+        return 1;
+    }
+    int status = 0;
+    {
+        ReplayViewer v(o, *window, replay);
+        v.mode = o.camera;
+        v.speed = kNormalSpeed;
+        for (int i = 0; i < 7; ++i)
+            if (std::abs(kSpeeds[i] - o.speed) < 1e-9) v.speed = i;
+        v.paused = o.paused;
+        if (auto e = v.restart(); !e.empty()) {
+            err << "zolvek: replay refused: " << o.file.string() << ": " << e << "\n";
+            return 1;
+        }
+        UiOverlay overlay(window->handle(), window->gl_context());
+        window->on_event = [&](const SDL_Event& e) { overlay.process_event(e); };
+        const int painter = UiOverlay::add_painter([&v](Engine& eng, UiOverlay& ui) {
+            if (auto* s = eng.find_subsystem<UiSystem>()) {
+                paint_draw_list(s->widget_draw_list(), ui);
+                paint_draw_list(s->gui_draw_list(), ui);
+            }
+            v.paint(ui);
+        });
+        if (o.start_seconds > 0) v.jump_to(o.start_seconds);
+        if (o.screenshot.empty())
+            out << "zolvek: replaying " << o.file.string() << " (" << replay.scene << ", " << clock_text(replay.seconds)
+                << "); H shows the keys\n";
+
+        Input keys; // the window's input drives the viewer, never the battle
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        unsigned long long frame = 0;
+        const bool fixed = !o.screenshot.empty();
+        bool reported = false;
+        while (window->poll_events(keys)) {
+            keys.begin_frame();
+            const auto now = Clock::now();
+            double dt = fixed ? 1.0 / 120.0 : std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (keys.get_key_down("Escape")) break;
+            v.controls(keys);
+            Engine& e = *v.engine;
+            auto& rs = e.subsystem<RenderSystem>();
+            rs.view_override = v.view();
+            int steps = 0;
+            if (!v.paused && !v.player->done()) {
+                v.budget += std::min(dt, 0.25) * kSpeeds[v.speed];
+                // The frames due now; all but the last undrawn.
+                while (!v.player->done() && v.budget >= v.replay.frames[v.player->frame()].dt && steps < 4000) {
+                    v.budget -= v.replay.frames[v.player->frame()].dt;
+                    const bool last_one = v.player->done() ||
+                                          v.budget < (v.player->frame() + 1 < v.player->frames()
+                                                          ? v.replay.frames[v.player->frame() + 1].dt
+                                                          : 1e9);
+                    RenderSystem::set_gpu_available(last_one);
+                    v.player->step(e);
+                    RenderSystem::set_gpu_available(true);
+                    ++steps;
+                }
+            }
+            if (steps == 0) {
+                // Nothing played this frame (paused, slow motion, the end): the picture
+                // again from where the viewer looks, effects standing still.
+                const float keep = e.time.delta_time;
+                e.time.delta_time = 0;
+                rs.render(e);
+                e.time.delta_time = keep;
+            }
+            if (v.player->done() && !reported) {
+                reported = true;
+                const std::string msg = v.player->matches() ? "replay: the battle ended as recorded (state " +
+                                                                  v.player->final_hash() + ")"
+                                                            : "replay: the battle ended in state " +
+                                                                  v.player->final_hash() + ", recorded " +
+                                                                  v.replay.final_hash;
+                if (v.player->matches()) log(msg);
+                else log_warning(msg);
+            }
+            window->apply_cursor(keys);
+            overlay.draw(e);
+            ++frame;
+            if (fixed && frame >= std::max<unsigned long long>(1, o.frames)) {
+                if (!window->save_png(o.screenshot, error)) {
+                    err << "zolvek: " << error << "\n";
+                    status = 1;
+                } else {
+                    out << "zolvek: wrote " << o.screenshot.string() << " (" << window->width() << "x"
+                        << window->height() << ", replay time " << clock_text(v.battle_time()) << ")\n";
+                }
+                break;
+            }
+            window->swap();
+            if (!fixed) std::this_thread::sleep_until(now + std::chrono::microseconds(8333));
+        }
+        if (auto* r = v.engine->find_subsystem<RenderSystem>()) r->release_gpu();
+        UiOverlay::remove_painter(painter);
+        overlay.shutdown();
+    }
+    return status;
+}
+
+} // namespace zk
