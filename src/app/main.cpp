@@ -308,7 +308,18 @@ int main(int argc, char** argv) {
             std::cerr << "zolvek play: " << problem << "\n";
             return 2;
         }
-        return zk::run_windowed(po, std::cout, std::cerr);
+        // A replay chosen on the replays screen plays in the viewer, then the game goes
+        // on at that screen.
+        for (;;) {
+            const int rc = zk::run_windowed(po, std::cout, std::cerr);
+            if (rc != 0 || !zk::replay_requested()) return rc;
+            zk::ReplayViewerOptions watch;
+            watch.content_dir = content;
+            watch.file = zk::take_requested_replay();
+            watch.verbose = po.verbose;
+            zk::run_replay_viewer(watch, std::cout, std::cerr);
+            po.scene = "zolvek_replays";
+        }
     }
     if (*sim) {
         if (list) return zk::list_scenes(content, std::cout, std::cerr);

@@ -26,7 +26,7 @@ TEST(FuzzCorpus, EveryTargetHasKeptInputs) {
         names.insert(t.name);
     for (const char* expected :
          {"scene", "template", "language", "input_script", "harness_value", "profile_store",
-          "http_reply"})
+          "http_reply", "replay"})
         EXPECT_TRUE(names.count(expected)) << expected;
     for (const auto& name : names) {
         std::error_code ec;

@@ -46,6 +46,9 @@ struct FieldInfo {
     std::function<void(Component&, const RefRemap&)> remap;
     /// Copies the field's value from another component of the same type.
     std::function<void(Component&, const Component&)> copy;
+    /// A count of what was drawn, not of what happened (a replay played without a
+    /// window compares the battle without it).
+    bool drawing_only = false;
 };
 
 struct MessageHandler {
@@ -143,6 +146,11 @@ public:
             };
         }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    /// Marks the field registered last as a count of drawing only.
+    TypeBuilder& drawing_only() {
+        if (!info_.fields.empty()) info_.fields.back().drawing_only = true;
         return *this;
     }
 

@@ -225,6 +225,8 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             }
             if (drawn) window->swap();
             if (!fixed && o.frames > 0 && frame >= o.frames) break;
+            // The replays screen asked for a replay: the caller plays it in the viewer.
+            if (!fixed && replay_requested()) break;
             // Pace to the target frame rate; -1 runs as fast as the machine allows.
             const int target = engine.time.target_frame_rate;
             if (!fixed && target > 0) {

@@ -21,7 +21,7 @@ ZK_REFLECT_NAMED(Camera, Component, "Camera") {
     t.field("culling_mask", &Camera::culling_mask);
     t.field("orthographic", &Camera::orthographic);
     t.field("orthographic_size", &Camera::orthographic_size);
-    t.field("frames_rendered", &Camera::frames_rendered);
+    t.field("frames_rendered", &Camera::frames_rendered).drawing_only();
 }
 
 namespace {

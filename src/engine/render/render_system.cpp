@@ -613,6 +613,13 @@ void strip(std::vector<Vertex>& out, const std::vector<Vec3>& pts, const Vec3& e
 
 } // namespace
 
+namespace {
+const Material& default_material() {
+    static const Material m;
+    return m;
+}
+} // namespace
+
 void RenderSystem::render(Engine& engine) {
     stats_ = RenderStats{};
     // Effects move with game time whether or not anything is drawn.
@@ -691,12 +698,13 @@ void RenderSystem::render(Engine& engine) {
         if (!f) continue;
         auto mesh = f->shared_mesh();
         if (!mesh || mesh->indices.empty()) continue;
-        if (r->materials.empty()) r->materials.emplace_back();
         DrawItem d;
         d.mesh = mesh.get();
         d.keep = mesh;
         d.model = r->transform().local_to_world();
-        d.material = &r->materials.front();
+        // A renderer without a material draws with the default one; drawing never
+        // changes the renderer (a replay without a window must see the same fields).
+        d.material = r->materials.empty() ? &default_material() : &r->materials.front();
         d.cast_shadows = r->cast_shadows;
         const Vec3 lo = mesh->bounds_min(), hi = mesh->bounds_max();
         d.centre = Vec3(d.model * Vec4((lo + hi) * 0.5f, 1));
@@ -932,8 +940,8 @@ void RenderSystem::render(Engine& engine) {
             if (!l->is_visible() || !layer_visible(*cam, *l)) continue;
             const size_t start = alpha_verts.size();
             strip(alpha_verts, l->world_positions(), eye, l->start_width, l->end_width, l->start_color, l->end_color);
-            if (l->materials.empty()) l->materials.emplace_back();
-            line_batches.push_back({&l->materials.front(), {start, alpha_verts.size() - start}});
+            line_batches.push_back(
+                {l->materials.empty() ? &default_material() : &l->materials.front(), {start, alpha_verts.size() - start}});
         }
         for (TrailRenderer* t : trails) {
             if (!t->is_visible() || t->position_count() < 2 || !layer_visible(*cam, *t)) continue;
@@ -942,8 +950,8 @@ void RenderSystem::render(Engine& engine) {
             for (auto it = t->points().rbegin(); it != t->points().rend(); ++it) pts.push_back(it->position);
             const size_t start = alpha_verts.size();
             strip(alpha_verts, pts, eye, t->start_width, t->end_width, t->start_color, t->end_color);
-            if (t->materials.empty()) t->materials.emplace_back();
-            line_batches.push_back({&t->materials.front(), {start, alpha_verts.size() - start}});
+            line_batches.push_back(
+                {t->materials.empty() ? &default_material() : &t->materials.front(), {start, alpha_verts.size() - start}});
         }
         const Vec3 cam_right = cam->transform().right(), cam_up = cam->transform().up();
         struct ParticleBatch {

@@ -124,7 +124,7 @@ std::string check_run_length(const SimOptions& o, unsigned long long& frames) {
     return {};
 }
 
-json state_of(Engine& engine) {
+json state_of(Engine& engine, bool battle_only) {
     json objects = json::array();
     for (const auto& go : engine.objects()) {
         if (go->destroyed()) continue;
@@ -137,7 +137,7 @@ json state_of(Engine& engine) {
             const TypeInfo& type = TypeRegistry::instance().of(*c);
             json fields = json::object();
             for (const FieldInfo* f : type.all_fields())
-                fields[f->name] = f->get(*c);
+                if (!battle_only || !f->drawing_only) fields[f->name] = f->get(*c);
             comps.push_back(
                 {{"type", type.name}, {"enabled", c->enabled()}, {"fields", std::move(fields)}});
         }
@@ -154,9 +154,9 @@ json state_of(Engine& engine) {
             {"statics", std::move(statics)}};
 }
 
-std::string state_hash(Engine& engine) {
+std::string state_hash(Engine& engine, bool battle_only) {
     // FNV-1a over the state's JSON text: the same on every machine for the same state.
-    const std::string text = state_of(engine).dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string text = state_of(engine, battle_only).dump(-1, ' ', false, json::error_handler_t::replace);
     uint64_t h = 0xcbf29ce484222325ull;
     for (unsigned char c : text) {
         h ^= c;

@@ -62,10 +62,12 @@ std::string apply_set(Engine& engine, const std::string& path_and_value);
 /// The state the harness hashes: every live object's path, activity and world pose
 /// (position, rotation, scale), every component's fields (hit points among them) and
 /// every run-wide static value, in creation order.
-nlohmann::json state_of(Engine& engine);
+/// `battle_only` leaves out the fields that count drawing (a replay recorded in the
+/// window and played headless compares the battle only).
+nlohmann::json state_of(Engine& engine, bool battle_only = false);
 /// A 64-bit hash (16 hex digits) of state_of(): equal for equal states, so two runs
 /// are compared, and a behaviour change shows, by one line. The report prints it.
-std::string state_hash(Engine& engine);
+std::string state_hash(Engine& engine, bool battle_only = false);
 
 /// Runs the harness; writes the JSON report to `out` and errors to `err`. Returns the
 /// process exit code (0 ok, 1 run failed, 2 bad arguments).

@@ -40,7 +40,7 @@ uint64_t fnv1a(std::string_view bytes, uint64_t h = 0xcbf29ce484222325ull) {
 }
 
 void debug_dump(Engine& e, const char* which) {
-    if (const char* d = std::getenv("ZK_REPLAY_DEBUG")) std::ofstream(std::string(d) + which) << state_of(e).dump(1);
+    if (const char* d = std::getenv("ZK_REPLAY_DEBUG")) std::ofstream(std::string(d) + which) << state_of(e, true).dump(1);
 }
 
 std::string hex16(uint64_t v) {
@@ -551,16 +551,31 @@ std::filesystem::path default_replay_dir() {
 }
 
 std::vector<std::filesystem::path> list_replays(const std::filesystem::path& dir) {
-    std::vector<std::filesystem::path> files;
+    // Newest first by the time written (names of one second sort by scene otherwise).
+    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> found;
     std::error_code ec;
     for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
          it.increment(ec))
-        if (it->path().extension() == kExtension && it->is_regular_file(ec)) files.push_back(it->path());
-    std::sort(files.begin(), files.end(), std::greater<>());
+        if (it->path().extension() == kExtension && it->is_regular_file(ec))
+            found.emplace_back(std::filesystem::last_write_time(it->path(), ec), it->path());
+    std::sort(found.begin(), found.end(), std::greater<>());
+    std::vector<std::filesystem::path> files;
+    for (auto& f : found) files.push_back(std::move(f.second));
     return files;
 }
 
 void set_replay_battle_rules(ReplayBattleRules r) { rules() = std::move(r); }
+
+namespace {
+std::filesystem::path& requested() {
+    static std::filesystem::path p;
+    return p;
+}
+} // namespace
+
+void request_replay(const std::filesystem::path& file) { requested() = file; }
+bool replay_requested() { return !requested().empty(); }
+std::filesystem::path take_requested_replay() { return std::exchange(requested(), {}); }
 
 // ---------------------------------------------------------------------------
 // Recording
@@ -645,7 +660,7 @@ void ReplayRecorder::frame_end(Engine& engine) {
 
 void ReplayRecorder::scene_unloading(Engine& engine) {
     if (!recording_ || ended_) return;
-    current_.final_hash = state_hash(engine);
+    current_.final_hash = state_hash(engine, true);
     current_.ended_by_unload = true;
     current_.seconds = engine.time.time;
     ended_ = true;
@@ -654,7 +669,7 @@ void ReplayRecorder::scene_unloading(Engine& engine) {
 void ReplayRecorder::finish(Engine& engine) {
     if (!recording_) return;
     if (!ended_) {
-        current_.final_hash = state_hash(engine);
+        current_.final_hash = state_hash(engine, true);
         debug_dump(engine, ".rec");
         current_.ended_by_unload = false;
         current_.seconds = engine.time.time;
@@ -764,7 +779,7 @@ bool ReplayPlayer::step(Engine& engine) {
     engine.tick(f.dt);
     ++next_;
     if (done() && final_hash_.empty()) {
-        final_hash_ = state_hash(engine);
+        final_hash_ = state_hash(engine, true);
         debug_dump(engine, ".play");
     }
     in_last_frame_ = false;
@@ -779,7 +794,7 @@ void ReplayPlayer::scene_adopting(Engine& engine, const std::string&) {
 }
 
 void ReplayPlayer::scene_unloading(Engine& engine) {
-    if (in_last_frame_ && replay_.ended_by_unload && final_hash_.empty()) final_hash_ = state_hash(engine);
+    if (in_last_frame_ && replay_.ended_by_unload && final_hash_.empty()) final_hash_ = state_hash(engine, true);
 }
 
 } // namespace zk

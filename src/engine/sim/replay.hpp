@@ -101,8 +101,14 @@ std::string replay_mismatch(const Replay& replay, const std::filesystem::path& c
 
 /// The folder replays go to: "replays" beside the profile store file.
 std::filesystem::path default_replay_dir();
-/// The replay files of a folder, newest first (names sort by date).
+/// The replay files of a folder, newest written first.
 std::vector<std::filesystem::path> list_replays(const std::filesystem::path& dir);
+
+/// A replay the game asked to watch (the replays screen); the window loop takes it,
+/// plays it in the viewer and comes back. Empty: none.
+void request_replay(const std::filesystem::path& file);
+std::filesystem::path take_requested_replay();
+bool replay_requested();
 
 /// What the game tells the recorder about its scenes.
 struct ReplayBattleRules {
