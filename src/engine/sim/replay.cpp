@@ -39,10 +39,6 @@ uint64_t fnv1a(std::string_view bytes, uint64_t h = 0xcbf29ce484222325ull) {
     return h;
 }
 
-void debug_dump(Engine& e, const char* which) {
-    if (const char* d = std::getenv("ZK_REPLAY_DEBUG")) std::ofstream(std::string(d) + which) << state_of(e, true).dump(1);
-}
-
 std::string hex16(uint64_t v) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
@@ -670,7 +666,6 @@ void ReplayRecorder::finish(Engine& engine) {
     if (!recording_) return;
     if (!ended_) {
         current_.final_hash = state_hash(engine, true);
-        debug_dump(engine, ".rec");
         current_.ended_by_unload = false;
         current_.seconds = engine.time.time;
     }
@@ -778,10 +773,7 @@ bool ReplayPlayer::step(Engine& engine) {
     in_last_frame_ = next_ + 1 == replay_.frames.size();
     engine.tick(f.dt);
     ++next_;
-    if (done() && final_hash_.empty()) {
-        final_hash_ = state_hash(engine, true);
-        debug_dump(engine, ".play");
-    }
+    if (done() && final_hash_.empty()) final_hash_ = state_hash(engine, true);
     in_last_frame_ = false;
     return true;
 }

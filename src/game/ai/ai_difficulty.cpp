@@ -18,7 +18,9 @@ constexpr double kMinFactor = 0.05, kMaxFactor = 20;
 [[maybe_unused]] const bool registered = zk::register_static("AIDifficulty.Level", &AIDifficulty::Level);
 
 void report(const std::string& place, const std::string& message) {
-    zk::log_error(std::string(kFile) + ": " + place + ": " + message);
+    std::string line = kFile;
+    line.append(": ").append(place).append(": ").append(message);
+    zk::log_error(line);
 }
 
 } // namespace
@@ -60,24 +62,11 @@ std::string AIDifficulty::Effective() {
     return "normal";
 }
 
-std::map<std::string, double> AIDifficulty::Factors(const std::string& type, const std::string& level) {
+std::map<std::string, double> AIDifficulty::Factors(const std::string& type, const std::string& level,
+                                                    const std::string* owner_tag) {
     std::map<std::string, double> out;
     auto allowed = Scalable().find(type);
     if (allowed == Scalable().end() || level == "normal") return out;
-    if (level == "custom") {
-        for (const auto& field : allowed->second) {
-            const std::string key = "AICustom_" + field;
-            if (!zk::profile_store().has(key)) continue;
-            const int percent = zk::profile_store().get(key);
-            if (percent < kMinFactor * 100 || percent > kMaxFactor * 100) {
-                zk::log_error("profile setting " + key + ": " + std::to_string(percent) +
-                              " is outside 5..2000 per cent; left at 100");
-                continue;
-            }
-            out[field] = percent / 100.0;
-        }
-        return out;
-    }
     zk::Engine* e = zk::Engine::current_or_null();
     if (!e) return out;
     const auto text = e->content().read_text(kFile);
@@ -92,7 +81,35 @@ std::map<std::string, double> AIDifficulty::Factors(const std::string& type, con
     }
     const auto& j = std::get<nlohmann::json>(parsed);
     if (!j.is_object() || !j.contains("levels") || !j["levels"].is_object()) {
-        report("", "expected {\"levels\": {LEVEL: {TYPE: {FIELD: factor}}}}");
+        report("", "expected {\"sides\": [TAG, ...], \"levels\": {LEVEL: {TYPE: {FIELD: factor}}}}");
+        return out;
+    }
+    if (!j.contains("sides") || !j["sides"].is_array()) {
+        report("/sides", "expected the list of tags whose AI the levels scale, e.g. [\"Enemy\"]");
+        return out;
+    }
+    bool side = false;
+    for (const auto& t : j["sides"]) {
+        if (!t.is_string()) {
+            report("/sides", "expected tags (texts), found " + t.dump());
+            return out;
+        }
+        side = side || (owner_tag && t.get<std::string>() == *owner_tag);
+    }
+    if (owner_tag && !side) return out;
+
+    if (level == "custom") {
+        for (const auto& field : allowed->second) {
+            const std::string key = "AICustom_" + field;
+            if (!zk::profile_store().has(key)) continue;
+            const int percent = zk::profile_store().get(key);
+            if (percent < kMinFactor * 100 || percent > kMaxFactor * 100) {
+                zk::log_error("profile setting " + key + ": " + std::to_string(percent) +
+                              " is outside 5..2000 per cent; left at 100");
+                continue;
+            }
+            out[field] = percent / 100.0;
+        }
         return out;
     }
     const auto& levels = j["levels"];
@@ -139,7 +156,7 @@ void AIDifficulty::Apply(zk::Component& c) {
     for (const auto& [base, fields] : Scalable()) {
         const zk::TypeInfo* b = zk::TypeRegistry::instance().find(base);
         if (!b || !type.is_a(*b)) continue;
-        for (const auto& [field, factor] : Factors(base, Effective())) {
+        for (const auto& [field, factor] : Factors(base, Effective(), &c.game_object().tag)) {
             const zk::FieldInfo* f = type.find_field(field);
             if (!f) continue;
             const nlohmann::json v = f->get(c);

@@ -1,5 +1,5 @@
 #pragma once
-// AI difficulty: easy, normal, hard or custom. A level only scales the AI's own numbers
+// AI difficulty: easy, normal, hard or custom. A level only scales the enemy AI's own numbers
 // (aim scatter, sight range, pause between bursts, burst length, how long before a
 // target is chosen again, reaction time) by the factors content/ai/difficulty.json
 // gives it; the algorithms stay the same, and "normal" leaves the content's values as
@@ -29,9 +29,12 @@ struct AIDifficulty {
     static bool SaveSetting(const std::string& level);
     /// The documented numbers a level may scale, by AI component type.
     static const std::map<std::string, std::vector<std::string>>& Scalable();
-    /// Field -> factor for a component type at a level (empty for normal). Errors in the
-    /// content file are logged, naming the file and place, and leave the values alone.
-    static std::map<std::string, double> Factors(const std::string& type, const std::string& level);
-    /// Scales the AI numbers of `c` (a TankAI, an AITank) for the level in effect.
+    /// Field -> factor for a component type at a level (empty for normal), for an AI on
+    /// an object tagged `owner_tag` (null: whatever its side). Errors in the content file
+    /// are logged, naming the file and place, and leave the values alone.
+    static std::map<std::string, double> Factors(const std::string& type, const std::string& level,
+                                                 const std::string* owner_tag = nullptr);
+    /// Scales the AI numbers of `c` (a TankAI, an AITank) for the level in effect, when
+    /// its object carries one of the file's "sides" tags (the player's enemies).
     static void Apply(zk::Component& c);
 };

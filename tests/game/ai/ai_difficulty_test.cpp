@@ -1,5 +1,5 @@
-// AI difficulty on the real versus battle: each level scales exactly the AI numbers the
-// content file names for it, by its factors, and nothing else; normal leaves the
+// AI difficulty on the real versus battle: each level scales exactly the enemy AI numbers
+// the content file names for it, by its factors, and nothing else (allies stay); normal leaves the
 // content's values; custom takes per-cent settings; a broken level file is told (file
 // and place) and changes nothing.
 
@@ -29,6 +29,8 @@ const std::string kContent = std::string(ZOLVEK_SOURCE_DIR) + "/content";
 struct Fields {
     std::vector<json> before, after;
     std::vector<std::string> types;
+    std::vector<bool> enemy; // on an object tagged as the player's enemy
+
     std::vector<std::string> errors;
 };
 
@@ -54,6 +56,7 @@ Fields play_first_frame(const std::string& content, const std::string& level) {
     for (auto* c : ais) {
         f.before.push_back(fields_of(*c));
         f.types.push_back(dynamic_cast<TankAI*>(c) ? "TankAI" : "AITank");
+        f.enemy.push_back(c->game_object().tag == "Enemy");
     }
     engine.tick(1.0f / 60);
     for (auto* c : ais) f.after.push_back(fields_of(*c));
@@ -74,16 +77,18 @@ TEST(AIDifficulty, EachLevelScalesOnlyTheNumbersItsFactorsName) {
         const Fields f = play_first_frame(kContent, level);
         EXPECT_TRUE(f.errors.empty()) << f.errors.front();
         ASSERT_GE(f.before.size(), 3u);
-        bool some_tank_ai = false, some_ai_tank = false;
+        bool some_tank_ai = false, some_ai_tank = false, some_ally = false;
         int changed = 0;
         for (size_t i = 0; i < f.before.size(); ++i) {
             const std::string& type = f.types[i];
             (type == "TankAI" ? some_tank_ai : some_ai_tank) = true;
+            some_ally = some_ally || !f.enemy[i];
             const auto& scalable = AIDifficulty::Scalable().at(type);
             for (const auto& field : scalable) {
                 const json& was = f.before[i][field];
                 const json& now = f.after[i][field];
-                const double k = factor(file, level, type, field);
+                // Only the player's enemies change; allies fight as the content has them.
+                const double k = f.enemy[i] ? factor(file, level, type, field) : 1.0;
                 if (was.is_number_integer())
                     EXPECT_EQ(now.get<long long>(),
                               std::max(was.get<long long>() >= 1 ? 1LL : 0LL, std::llround(was.get<double>() * k)))
@@ -97,7 +102,7 @@ TEST(AIDifficulty, EachLevelScalesOnlyTheNumbersItsFactorsName) {
             for (const std::string other : {"StopDistance", "SwitchWeaponChance", "PatrolDistance", "rotateSpeed"})
                 if (f.before[i].contains(other)) EXPECT_EQ(f.after[i][other], f.before[i][other]) << other;
         }
-        EXPECT_TRUE(some_tank_ai && some_ai_tank);
+        EXPECT_TRUE(some_tank_ai && some_ai_tank && some_ally);
         if (level == "normal") EXPECT_EQ(changed, 0);
         else EXPECT_GT(changed, 0);
     }
@@ -113,6 +118,11 @@ TEST(AIDifficulty, CustomLevelAndTheSettingComeFromTheProfile) {
     ASSERT_EQ(f.errors.size() > 0, true);
     EXPECT_NE(f.errors.front().find("AICustom_FiringDelay"), std::string::npos) << f.errors.front();
     for (size_t i = 0; i < f.before.size(); ++i) {
+        if (!f.enemy[i]) {
+            for (const auto& field : AIDifficulty::Scalable().at(f.types[i]))
+                EXPECT_EQ(f.after[i][field], f.before[i][field]) << "an ally's " << field;
+            continue;
+        }
         if (f.types[i] == "TankAI") {
             EXPECT_EQ(f.after[i]["FiringSpread"].get<int>(), std::llround(f.before[i]["FiringSpread"].get<int>() * 1.5));
             EXPECT_EQ(f.after[i]["FiringDelay"], f.before[i]["FiringDelay"]);
@@ -142,9 +152,12 @@ TEST(AIDifficulty, ABrokenLevelFileIsToldAndChangesNothing) {
         const char* text;
         const char* says;
     } cases[] = {
-        {R"({"levels": {"hard": {"TankAI": {"TankSpeed": 2}}}})", "ai/difficulty.json: /levels/hard/TankAI/TankSpeed"},
-        {R"({"levels": {"hard": {"TankAI": {"FiringSpread": -1}}}})", "/levels/hard/TankAI/FiringSpread: expected a factor"},
-        {R"({"levels": {"hard": {"Tank": {}}}})", "/levels/hard/Tank: no AI type"},
+        {R"({"sides": ["Enemy"], "levels": {"hard": {"TankAI": {"TankSpeed": 2}}}})",
+         "ai/difficulty.json: /levels/hard/TankAI/TankSpeed"},
+        {R"({"sides": ["Enemy"], "levels": {"hard": {"TankAI": {"FiringSpread": -1}}}})",
+         "/levels/hard/TankAI/FiringSpread: expected a factor"},
+        {R"({"sides": ["Enemy"], "levels": {"hard": {"Tank": {}}}})", "/levels/hard/Tank: no AI type"},
+        {R"({"levels": {"hard": {}}})", "ai/difficulty.json: /sides"},
         {R"({"levels": {"hard": )", "ai/difficulty.json"},
     };
     for (const auto& c : cases) {
