@@ -215,18 +215,25 @@ struct ReplayViewer {
         ui.text(20, h - 44 - 26, line, 20, 0xffffffff);
         std::snprintf(line, sizeof line, "%s  %s  on %s  %s", replay.scene.c_str(), replay.mode.c_str(),
                       replay.map.c_str(), replay.result.empty() ? "(not finished)" : ("-> " + replay.result).c_str());
-        ui.text(20, 12, line, 18, 0xffd8e0ea);
-        if (!status.empty()) ui.text(20, 36, status, 18, 0xff6080ff);
+        float tw = 0, th = 0;
+        ui.text_size(line, 18, tw, th);
+        ui.text(w - 20 - tw, h - 44 - 24, line, 18, 0xffd8e0ea);
+        if (!status.empty()) ui.text(20, h - 44 - 50, status, 18, 0xff6080ff);
         if (!help) return;
-        static const char* lines[] = {
-            "Space  pause / play",          ", .  slower / faster (1: normal)", "Left Right  -10 s / +10 s",
-            "PgDn PgUp  -60 s / +60 s",     "Home End  start / end",             "click the bar  jump there",
-            "C  camera: battle, follow, orbit, free", "Tab  next tank to orbit", "drag / wheel  turn / distance",
-            "W A S D Q E  move (free camera)", "H  hide these keys",             "Esc  quit"};
-        const float x = w - 330, y0 = 60;
-        dl.AddRectFilled(ImVec2(x - 12, y0 - 10), ImVec2(w - 12, y0 + 22.0f * std::size(lines) + 4),
-                         IM_COL32(10, 14, 20, 180), 6);
-        for (size_t i = 0; i < std::size(lines); ++i) ui.text(x, y0 + 22.0f * static_cast<float>(i), lines[i], 17, 0xffe8eef5);
+        // The keys in two columns above the time bar, clear of the battle's side panels.
+        static const char* left[] = {"Space  pause / play", ", .  slower / faster (1: normal)",
+                                     "Left Right  -10 s / +10 s", "PgDn PgUp  -60 s / +60 s",
+                                     "Home End  start / end", "click the bar  jump there"};
+        static const char* right[] = {"C  camera: battle, follow, orbit, free", "Tab  next tank to orbit",
+                                      "drag / wheel  turn / distance", "W A S D Q E  move (free camera)",
+                                      "H  hide these keys", "Esc  quit"};
+        const float pw = 640, x = (w - pw) / 2, y0 = h - 44 - 40 - 22.0f * std::size(left) - 12;
+        dl.AddRectFilled(ImVec2(x - 12, y0 - 8), ImVec2(x + pw, y0 + 22.0f * std::size(left) + 4),
+                         IM_COL32(10, 14, 20, 190), 6);
+        for (size_t i = 0; i < std::size(left); ++i) {
+            ui.text(x, y0 + 22.0f * static_cast<float>(i), left[i], 17, 0xffe8eef5);
+            ui.text(x + pw / 2, y0 + 22.0f * static_cast<float>(i), right[i], 17, 0xffe8eef5);
+        }
     }
 };
 

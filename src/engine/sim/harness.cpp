@@ -306,11 +306,18 @@ int run_sim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << "sim: " << e->text() << "\n";
         return 1;
     }
-    for (const auto& s : o.sets)
+    for (const auto& s : o.sets) {
         if (auto e = apply_set(engine, s); !e.empty()) {
             err << "sim: --set " << e << "\n";
             return 2;
         }
+        // Recorded as the input script's "set" before the first frame, which it is.
+        if (recorder) {
+            const size_t eq = s.find('=');
+            const auto value = parse_set_value(s.substr(eq + 1));
+            if (const auto* v = std::get_if<json>(&value)) recorder->note_action("set", json{{s.substr(0, eq), *v}});
+        }
+    }
     std::vector<std::string> dump_errors;
     dump_values(engine, o, dump_errors); // check the paths before running
     if (!dump_errors.empty()) {

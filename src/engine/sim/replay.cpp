@@ -577,14 +577,16 @@ std::filesystem::path take_requested_replay() { return std::exchange(requested()
 // Recording
 
 ReplayRecorder::ReplayRecorder(Engine&) {
-    set_script_action_observer([this](const std::string& key, const nlohmann::json& value) {
-        if (!recording_ || ended_) return;
-        ReplayEvent e;
-        e.kind = ReplayEvent::Kind::Action;
-        e.name = key;
-        e.text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        actions_.push_back(std::move(e));
-    });
+    set_script_action_observer([this](const std::string& key, const nlohmann::json& value) { note_action(key, value); });
+}
+
+void ReplayRecorder::note_action(const std::string& key, const nlohmann::json& value) {
+    if (!recording_ || ended_) return;
+    ReplayEvent e;
+    e.kind = ReplayEvent::Kind::Action;
+    e.name = key;
+    e.text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    actions_.push_back(std::move(e));
 }
 
 ReplayRecorder::~ReplayRecorder() { set_script_action_observer(nullptr); }

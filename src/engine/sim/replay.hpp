@@ -136,6 +136,9 @@ public:
     uint64_t first_seed = 1;
 
     void before_tick(Engine& engine, float dt);
+    /// A script action run before the coming frame (the observer of input scripts
+    /// calls it; so does the harness for its --set values), recorded in that frame.
+    void note_action(const std::string& key, const nlohmann::json& value);
     /// Ends a battle still being recorded (the window closed); its hash is the state now.
     void finish(Engine& engine);
     bool recording() const { return recording_; }

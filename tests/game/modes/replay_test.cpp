@@ -65,11 +65,11 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     /// Records `scene` with the scripted player; the file, and the harness's report.
-    fs::path record(const std::string& scene, int seed, double seconds, json& report) {
+    fs::path record(const std::string& scene, int seed, double seconds, json& report, const std::string& extra = "") {
         const fs::path file = dir / (scene + "-" + std::to_string(seed) + ".zkreplay");
         const Outcome r = run("sim --content " + kContent + " --scene " + scene + " --seed " + std::to_string(seed) +
                           " --seconds " + std::to_string(seconds) + " --frame-time 0.03333333333333333 --script " +
-                          script.string() + " --record " + file.string());
+                          script.string() + " --record " + file.string() + " " + extra);
         EXPECT_EQ(r.code, 0) << r.err;
         report = json::parse(r.out, nullptr, false);
         return file;
@@ -77,14 +77,15 @@ protected:
 };
 
 TEST_F(Replays, RecordedBattlesPlayBackHeadlessToTheStateTheyEndedIn) {
-    // Two maps and modes, three seeds; 150 s is long enough for some battles to end in a
-    // result screen (the hash is then the battle's last state as its scene unloads).
+    // Two maps and modes, three seeds; against the hard AI some battles end in a result
+    // screen within the 150 s (the hash is then the battle's last state as its scene
+    // unloads), and the level, a run-wide value, must come back from the file.
     int ended = 0;
     for (const std::string scene : {"zolvek_duikang", "Annihilation"})
         for (int seed : {2, 5, 11}) {
             SCOPED_TRACE(scene + " seed " + std::to_string(seed));
             json rec;
-            const fs::path file = record(scene, seed, 150, rec);
+            const fs::path file = record(scene, seed, 150, rec, seed == 2 ? "" : "--set AIDifficulty.Level=hard");
             ASSERT_TRUE(rec.is_object());
             ASSERT_EQ(rec["recorded"], file.string());
             std::string result;
@@ -106,10 +107,9 @@ TEST_F(Replays, RecordedBattlesPlayBackHeadlessToTheStateTheyEndedIn) {
             EXPECT_EQ(rep["state_hash"], rep["recorded_hash"]);
             EXPECT_TRUE(rep["matches"].get<bool>());
             EXPECT_TRUE(rep["values_not_set"].empty()) << rep["values_not_set"];
-            if (result.empty()) {
-                // Not ended: the recording's hash is the run's own last state.
-                EXPECT_EQ(rep["recorded_hash"], rec["state_hash"]);
-            }
+            // Not ended: the battle is the whole run, so its length is the run's.
+            if (result.empty()) EXPECT_NEAR(rep["seconds"].get<double>(), 150, 0.05);
+            else EXPECT_LT(rep["seconds"].get<double>(), 150);
         }
     EXPECT_GT(ended, 0) << "no battle reached its result screen; the unload case went untested";
 }
