@@ -145,16 +145,6 @@ ContentResult<Json> load_json(const fs::path& path, const std::string& label) {
     return parse_json(*text, label);
 }
 
-std::string escape_pointer(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 /// Builds object trees from scene or template JSON into a staging list.
@@ -257,7 +247,7 @@ bool SceneBuilder::components(GameObject& go, const Json& list, const std::strin
         for (auto it = cj.begin(); it != cj.end(); ++it) {
             const std::string key = it.key();
             if (key == "type") continue;
-            const std::string fplace = cplace + "/" + escape_pointer(key);
+            const std::string fplace = cplace + "/" + pointer_key(key);
             if (key == "enabled") {
                 if (!it->is_boolean()) return fail(fplace, "expected a bool, found " + json_kind(*it));
                 raw->set_enabled(it->get<bool>());
@@ -275,7 +265,7 @@ bool SceneBuilder::overrides(GameObject& root, const Json& j, const std::string&
     if (!j.is_object()) return fail(place, "expected an object of \"path/Component.field\": value");
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string key = it.key();
-        const std::string oplace = place + "/" + escape_pointer(key);
+        const std::string oplace = place + "/" + pointer_key(key);
         const size_t slash = key.rfind('/');
         const std::string path = slash == std::string::npos ? "" : key.substr(0, slash);
         const std::string rest = slash == std::string::npos ? key : key.substr(slash + 1);
@@ -320,7 +310,7 @@ GameObject* SceneBuilder::object(const Json& j, const std::string& place, GameOb
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!keys.count(it.key())) {
-            fail(place + "/" + escape_pointer(it.key()), "unknown key '" + it.key() + "'");
+            fail(place + "/" + pointer_key(it.key()), "unknown key '" + it.key() + "'");
             return nullptr;
         }
 
@@ -471,7 +461,7 @@ ContentResult<BuiltScene> Content::build_scene_json(const std::string& text, con
     if (!j.is_object()) return ContentError{label, "", "expected a scene object {\"objects\": [...]}"};
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "objects" && it.key() != "settings" && it.key() != "map")
-            return ContentError{label, "/" + escape_pointer(it.key()), "unknown key '" + it.key() + "'"};
+            return ContentError{label, "/" + pointer_key(it.key()), "unknown key '" + it.key() + "'"};
     BuiltScene scene;
     ExpandedMap map;
     if (j.contains("map")) {

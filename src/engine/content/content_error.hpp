@@ -18,4 +18,15 @@ struct ContentError {
     }
 };
 
+/// One key as a step of such a place: '~' and '/' written as "~0" and "~1".
+inline std::string pointer_key(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
 } // namespace zk

@@ -61,16 +61,6 @@ void replace_self(Json& j, const std::string& name) {
     }
 }
 
-std::string escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 std::string generate_heights(const Json& s, int r, std::vector<float>& h) {
@@ -200,7 +190,7 @@ private:
     bool only_keys(const Json& j, const std::set<std::string>& keys, const std::string& place) {
         if (!j.is_object()) return fail(place, "expected an object, found " + json_kind(j));
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!keys.count(it.key())) return fail(place + "/" + escape(it.key()), "unknown key '" + it.key() + "'");
+            if (!keys.count(it.key())) return fail(place + "/" + pointer_key(it.key()), "unknown key '" + it.key() + "'");
         return true;
     }
 
@@ -441,7 +431,7 @@ bool Expander::part(const Json& name, const std::string& place) {
         if (!j[key].is_object()) return fail(std::string("/") + key, "expected {\"object name\": ...}", file);
         for (auto it = j[key].begin(); it != j[key].end(); ++it) {
             Json* target = root(it.key());
-            const std::string p = std::string("/") + key + "/" + escape(it.key());
+            const std::string p = std::string("/") + key + "/" + pointer_key(it.key());
             if (!target) return fail(p, "no object '" + it.key() + "' placed before this part", file);
             if (std::string(key) == "overrides") {
                 if (!it->is_object()) return fail(p, "expected an object of \"path/Component.field\": value", file);
@@ -485,8 +475,8 @@ bool Expander::battle(const Json& b, const std::string& place) {
         if (b.contains(key)) moves[name] = b[key];
     for (auto it = moves.begin(); it != moves.end(); ++it) {
         Json* target = root(it.key());
-        if (!target) return fail(place + "/move/" + escape(it.key()), "no object '" + it.key() + "' in the battle's parts");
-        if (!put_on_ground(*target, *it, place + "/move/" + escape(it.key()))) return false;
+        if (!target) return fail(place + "/move/" + pointer_key(it.key()), "no object '" + it.key() + "' in the battle's parts");
+        if (!put_on_ground(*target, *it, place + "/move/" + pointer_key(it.key()))) return false;
     }
     if (b.contains("set")) {
         const Json& set = b["set"];
@@ -495,10 +485,10 @@ bool Expander::battle(const Json& b, const std::string& place) {
             const std::string key = it.key();
             const size_t slash = key.find('/');
             if (slash == std::string::npos)
-                return fail(place + "/set/" + escape(key), "expected \"Object/Component.field\"");
+                return fail(place + "/set/" + pointer_key(key), "expected \"Object/Component.field\"");
             Json* target = root(key.substr(0, slash));
             if (!target)
-                return fail(place + "/set/" + escape(key), "no object '" + key.substr(0, slash) + "' in the map");
+                return fail(place + "/set/" + pointer_key(key), "no object '" + key.substr(0, slash) + "' in the map");
             (*target)["overrides"][key.substr(slash + 1)] = *it;
         }
     }
