@@ -9,6 +9,8 @@
 #include "engine/sim/value_path.hpp"
 #include "game/menus/localization_manager.hpp"
 
+#include "support/run_command.hpp"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -26,26 +28,14 @@ namespace {
 
 const std::filesystem::path kContent = std::filesystem::path(ZOLVEK_SOURCE_DIR) / "content";
 
-struct ProcessRun {
-    int code = -1;
-    std::string output;
-};
+using ProcessRun = zk::test::CommandRun;
 
 /// Runs the real binary with shell-quoted arguments; a run that does not end within a
 /// minute is killed (and fails the case).
 ProcessRun run_zolvek(const std::string& args) {
-    const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL 60 " +
-                            std::string(ZOLVEK_BINARY) + " " + args + " 2>&1";
-    ProcessRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.output.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return r;
+    return zk::test::run_command(
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout -s KILL 60 " +
+        std::string(ZOLVEK_BINARY) + " " + args + " 2>&1");
 }
 
 struct CliCase {

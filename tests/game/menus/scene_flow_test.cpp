@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_command.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -231,16 +233,7 @@ TEST(SceneFlow, ArrowKeysMoveTheSelectionToTheNearestButtonAndReturnClicksIt) {
 
 namespace {
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string run(const std::string& cmd) { return zk::test::run_command(cmd).output; }
 
 /// Runs the harness binary from the logo with `events`; the report.
 nlohmann::json run_chain(const nlohmann::json& events, int frames) {

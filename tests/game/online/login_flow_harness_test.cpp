@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_command.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,17 +17,7 @@ using namespace zk_test;
 
 namespace {
 
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string run(const std::string& cmd) { return zk::test::run_command(cmd).output; }
 
 } // namespace
 
