@@ -13,6 +13,8 @@
 #include "engine/render/ui_overlay.hpp"
 #include "engine/ui/ui_system.hpp"
 
+#include "support/battle_drawing.hpp"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -73,30 +75,16 @@ void BM_MapFrameRendered(benchmark::State& state) {
             state.SkipWithError(e->text().c_str());
             return;
         }
-        zk::UiOverlay overlay(window->handle(), window->gl_context());
-        const int painter = zk::UiOverlay::add_painter([](zk::Engine& eng, zk::UiOverlay& ui) {
-            if (auto* s = eng.find_subsystem<zk::UiSystem>()) {
-                zk::paint_draw_list(s->widget_draw_list(), ui);
-                zk::paint_draw_list(s->gui_draw_list(), ui);
-            }
-        });
-        for (int i = 0; i < 60; ++i) {
-            engine.tick(1.0f / 120);
-            overlay.draw(engine);
-            window->swap();
-        }
+        BattleDrawing drawing(engine, *window);
+        for (int i = 0; i < 60; ++i)
+            drawing.frame(1.0f / 120);
         for (auto _ : state) {
-            engine.tick(1.0f / 120);
-            overlay.draw(engine);
-            window->swap();
+            drawing.frame(1.0f / 120);
             glFinish();
         }
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["draw_calls"] = engine.subsystem<zk::RenderSystem>().last_frame().draw_calls;
         state.counters["triangles"] = static_cast<double>(engine.subsystem<zk::RenderSystem>().last_frame().triangles);
-        zk::UiOverlay::remove_painter(painter);
-        engine.subsystem<zk::RenderSystem>().release_gpu();
-        overlay.shutdown();
     }
     state.SetLabel(map_of(state));
 }

@@ -20,6 +20,8 @@
 #include "engine/render/ui_overlay.hpp"
 #include "engine/ui/ui_system.hpp"
 
+#include "support/battle_drawing.hpp"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -55,24 +57,13 @@ void BM_RenderBattle(benchmark::State& state) {
             state.SkipWithError(e->text().c_str());
             return;
         }
-        zk::UiOverlay overlay(window->handle(), window->gl_context());
-        const int painter = zk::UiOverlay::add_painter([](zk::Engine& eng, zk::UiOverlay& ui) {
-            if (auto* s = eng.find_subsystem<zk::UiSystem>()) {
-                zk::paint_draw_list(s->widget_draw_list(), ui);
-                zk::paint_draw_list(s->gui_draw_list(), ui);
-            }
-        });
+        BattleDrawing drawing(engine, *window);
         // Warm up: meshes and textures reach the GPU, the font atlas settles, the
         // battle's tanks set off.
-        for (int i = 0; i < 30; ++i) {
-            engine.tick(1.0f / 60);
-            overlay.draw(engine);
-            window->swap();
-        }
+        for (int i = 0; i < 30; ++i)
+            drawing.frame(1.0f / 60);
         for (auto _ : state) {
-            engine.tick(1.0f / 60);
-            overlay.draw(engine);
-            window->swap();
+            drawing.frame(1.0f / 60);
             glFinish();
         }
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -92,7 +83,7 @@ void BM_RenderBattle(benchmark::State& state) {
             const zk::RenderStats& s = renderer.last_frame();
             for (size_t p = 0; p < zk::RenderStats::kPasses; ++p) sum.pass_ms[p] += s.pass_ms[p];
             const auto t0 = std::chrono::steady_clock::now();
-            overlay.draw(engine);
+            drawing.overlay().draw(engine);
             glFinish();
             ui_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             window->swap();
@@ -102,9 +93,6 @@ void BM_RenderBattle(benchmark::State& state) {
             state.counters[std::string("ms_") + zk::RenderStats::kPassNames[p]] = sum.pass_ms[p] / kPassFrames;
         state.counters["ms_hud"] = ui_ms / kPassFrames;
 
-        zk::UiOverlay::remove_painter(painter);
-        renderer.release_gpu();
-        overlay.shutdown();
     }
     zk::set_console_log(true);
     zk::QualitySettings::set_level(zk::QualitySettings::kDefaultLevel, true);
