@@ -1,7 +1,10 @@
 // Network cost of pose sync: a host and a client process on loopback, each owning 64
 // objects with NetworkSync that all move every fixed step (50 a second). Reports, per
-// peer, bytes a second each way and CPU seconds per second of play. The machine is
-// shared, so the CPU figures are noisy; the byte counts are not.
+// peer, bytes a second each way (the messages, and what went over the socket with
+// ENet's headers, acknowledgements and resends), datagrams a second, and CPU seconds
+// per second of play. The machine is shared, so the CPU figures are noisy; the byte
+// counts are not. The server sends every client every object's pose, its own too, so a
+// client receives twice what it sends.
 
 #include "game/online/network_sync.hpp"
 #include "engine/core/engine.hpp"
@@ -48,7 +51,8 @@ void move_all(std::vector<zk::GameObject*>& mine, double t) {
 }
 
 struct PeerFigures {
-    double sent = 0, received = 0, cpu = 0, seconds = 0;
+    double sent = 0, received = 0, wire_sent = 0, wire_received = 0, datagrams_sent = 0,
+           cpu = 0, seconds = 0;
 };
 
 /// Plays kSeconds at 50 frames (one fixed step each) a second, moving `mine`.
@@ -76,6 +80,9 @@ PeerFigures play(zk::Engine& e, zk::NetworkManager& n, std::vector<zk::GameObjec
     f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     f.sent = (n.stats.bytes_sent - s0.bytes_sent) / f.seconds;
     f.received = (n.stats.bytes_received - s0.bytes_received) / f.seconds;
+    f.wire_sent = (n.stats.wire_bytes_sent - s0.wire_bytes_sent) / f.seconds;
+    f.wire_received = (n.stats.wire_bytes_received - s0.wire_bytes_received) / f.seconds;
+    f.datagrams_sent = (n.stats.wire_datagrams_sent - s0.wire_datagrams_sent) / f.seconds;
     f.cpu = (cpu_seconds() - c0) / f.seconds;
     return f;
 }
@@ -101,8 +108,9 @@ static void BM_Sync64ObjectsEachWay(benchmark::State& state) {
         if (!n.start_client("127.0.0.1", static_cast<uint16_t>(std::atoi(buf)), err)) _exit(2);
         const PeerFigures f = play(e, n, mine, true);
         char line[200];
-        const int len = std::snprintf(line, sizeof line, "%f %f %f %zu\n", f.sent, f.received,
-                                      f.cpu, mine.size());
+        const int len = std::snprintf(line, sizeof line, "%f %f %f %f %f %f %zu\n", f.sent,
+                                      f.received, f.wire_sent, f.wire_received,
+                                      f.datagrams_sent, f.cpu, mine.size());
         [[maybe_unused]] auto w = write(from_client[1], line, static_cast<size_t>(len));
         // Stay until the host has finished measuring too.
         for (int i = 0; i < 100; ++i) {
@@ -143,7 +151,8 @@ static void BM_Sync64ObjectsEachWay(benchmark::State& state) {
             const ssize_t got = read(from_client[0], line, sizeof line - 1);
             if (got > 0) break;
         }
-        std::sscanf(line, "%lf %lf %lf %zu", &client.sent, &client.received, &client.cpu,
+        std::sscanf(line, "%lf %lf %lf %lf %lf %lf %zu", &client.sent, &client.received,
+                    &client.wire_sent, &client.wire_received, &client.datagrams_sent, &client.cpu,
                     &client_objects);
         for (int i = 0; i < 50; ++i) {
             e.tick(kStep);
@@ -152,12 +161,16 @@ static void BM_Sync64ObjectsEachWay(benchmark::State& state) {
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    state.counters["host_bytes_sent_per_s"] = host.sent;
-    state.counters["host_bytes_received_per_s"] = host.received;
-    state.counters["host_cpu_per_s"] = host.cpu;
-    state.counters["client_bytes_sent_per_s"] = client.sent;
-    state.counters["client_bytes_received_per_s"] = client.received;
-    state.counters["client_cpu_per_s"] = client.cpu;
+    auto report = [&](const std::string& who, const PeerFigures& f) {
+        state.counters[who + "_bytes_sent_per_s"] = f.sent;
+        state.counters[who + "_bytes_received_per_s"] = f.received;
+        state.counters[who + "_wire_bytes_sent_per_s"] = f.wire_sent;
+        state.counters[who + "_wire_bytes_received_per_s"] = f.wire_received;
+        state.counters[who + "_datagrams_sent_per_s"] = f.datagrams_sent;
+        state.counters[who + "_cpu_per_s"] = f.cpu;
+    };
+    report("host", host);
+    report("client", client);
     state.counters["client_objects"] = static_cast<double>(client_objects);
 }
 BENCHMARK(BM_Sync64ObjectsEachWay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -288,6 +288,7 @@ int main(int argc, char** argv) {
             }
             po.on_scene_loaded = [net](zk::Engine& e, std::string& error) { return start_net_battle(e, net, error); };
             po.ready = [](zk::Engine& e) { return net_battle_ready(e); };
+            po.describe_picture = [](zk::Engine& e) { return describe_net_picture(e); };
             // The host stays a moment after its picture; a joining player stays until the
             // host has gone (the host's picture is taken with it in).
             po.linger_seconds = net.role == NetBattleOptions::Role::Host ? 3 : 60;

@@ -30,6 +30,22 @@ const char* msg_type_name(uint8_t type) {
     return "unknown";
 }
 
+const char* goodbye_text(uint32_t word) {
+    switch (static_cast<Goodbye>(word)) {
+    case Goodbye::TimedOut:
+        return "timed out";
+    case Goodbye::Left:
+        return "left";
+    case Goodbye::Refused:
+        return "was refused";
+    case Goodbye::Malformed:
+        return "was disconnected for malformed messages";
+    case Goodbye::NoHello:
+        return "was disconnected for saying no hello";
+    }
+    return "left";
+}
+
 void NetWriter::write_packed_u32(uint32_t v) {
     while (v >= 0x80) {
         bytes_.push_back(static_cast<uint8_t>(v | 0x80));

@@ -45,6 +45,17 @@ inline constexpr uint8_t kChannelReliable = 0;
 inline constexpr uint8_t kChannelUnreliable = 1;
 inline constexpr uint8_t kChannelCount = 2;
 
+/// The word an ENet disconnect carries, so the side left behind can tell a goodbye
+/// from a peer that fell silent (ENet reports a timeout with 0).
+enum class Goodbye : uint32_t {
+    TimedOut = 0,  // no word: the peer stopped answering
+    Left = 1,      // the peer stopped its session
+    Refused = 2,   // the server refused this client's message format
+    Malformed = 3, // the sender kept sending malformed messages
+    NoHello = 4,   // the client said no hello in time
+};
+const char* goodbye_text(uint32_t word);
+
 /// Appends values to a message.
 class NetWriter {
   public:

@@ -43,6 +43,9 @@ class NetworkBehaviour : public Component {
     }
     void clear_dirty_bits() { syncVarDirtyBits = 0; }
 
+    /// On the server, when the object is spawned, before its initial state is written.
+    virtual void on_start_server() {}
+
     /// The state writer: the whole state when `initial`, else the changes marked by the
     /// dirty bits. Returns whether anything was written that the clients need.
     virtual bool on_serialize(net::NetWriter& writer, bool initial);

@@ -213,12 +213,12 @@ void NetworkManager::stop() {
     flush();
     bool waiting = false;
     if (server_peer_) {
-        enet_peer_disconnect(server_peer_, 0);
+        enet_peer_disconnect(server_peer_, static_cast<uint32_t>(net::Goodbye::Left));
         waiting = true;
     }
     for (auto& [id, c] : connections_)
         if (c.peer) {
-            enet_peer_disconnect(c.peer, 0);
+            enet_peer_disconnect(c.peer, static_cast<uint32_t>(net::Goodbye::Left));
             waiting = true;
         }
     if (waiting && host_) {
@@ -332,7 +332,20 @@ void NetworkManager::broadcast(uint8_t channel, const NetWriter& w) {
 void NetworkManager::flush() {
     while (!outbox_.empty())
         flush_peer(outbox_.begin()->first);
-    if (host_) enet_host_flush(host_);
+    if (host_) {
+        enet_host_flush(host_);
+        take_wire_counts();
+    }
+}
+
+void NetworkManager::take_wire_counts() {
+    // ENet's own totals are 32-bit and meant to be reset by their reader.
+    stats.wire_bytes_sent += host_->totalSentData;
+    stats.wire_bytes_received += host_->totalReceivedData;
+    stats.wire_datagrams_sent += host_->totalSentPackets;
+    stats.wire_datagrams_received += host_->totalReceivedPackets;
+    host_->totalSentData = host_->totalReceivedData = 0;
+    host_->totalSentPackets = host_->totalReceivedPackets = 0;
 }
 
 void NetworkManager::write_spawn(NetWriter& w, NetworkIdentity& id) {
@@ -362,6 +375,8 @@ uint32_t NetworkManager::spawn(GameObject& object, const std::string& key, Conne
     id->owner = owner;
     id->manager_ = this;
     id->collect_behaviours();
+    for (NetworkBehaviour* b : id->behaviours())
+        b->on_start_server();
     spawn_keys_[id->netId] = key;
     identities_[id->netId] = id;
     NetWriter w = header(MsgType::Spawn);
@@ -471,13 +486,16 @@ void NetworkManager::poll() {
         }
         case ENET_EVENT_TYPE_DISCONNECT:
             if (mode_ == Mode::Client) {
-                client_lost(refused_ ? "the server refused this game"
-                            : my_connection_ == 0
-                                ? "could not reach the server"
-                                : "the server closed the connection or fell silent");
+                const auto word = static_cast<net::Goodbye>(e.data);
+                client_lost(refused_ || word == net::Goodbye::Refused ? "the server refused this game"
+                            : word == net::Goodbye::Left              ? "the server stopped the battle"
+                            : word == net::Goodbye::Malformed
+                                ? "the server disconnected us for malformed messages"
+                            : my_connection_ == 0 ? "could not reach the server"
+                                                  : "the server fell silent (timed out)");
                 return;
             }
-            if (Connection* c = connection_of(e.peer)) connection_lost(c->id, "left or timed out");
+            if (Connection* c = connection_of(e.peer)) connection_lost(c->id, net::goodbye_text(e.data));
             break;
         case ENET_EVENT_TYPE_NONE:
             break;
@@ -500,16 +518,16 @@ void NetworkManager::poll() {
         for (ConnectionId id : late) {
             log_warning("network: connection " + std::to_string(id) +
                         " said no hello in time; disconnected");
-            disconnect_peer(connections_[id]);
+            disconnect_peer(connections_[id], net::Goodbye::NoHello);
             connections_.erase(id);
         }
     }
 }
 
-void NetworkManager::disconnect_peer(Connection& c) {
+void NetworkManager::disconnect_peer(Connection& c, net::Goodbye why) {
     if (c.peer) {
         flush_peer(c.peer); // a refusal goes out before the goodbye
-        enet_peer_disconnect_later(c.peer, 0);
+        enet_peer_disconnect_later(c.peer, static_cast<uint32_t>(why));
     }
     c.peer = nullptr;
 }
@@ -525,10 +543,11 @@ void NetworkManager::bad_message(Connection* from, const std::string& why) {
     log_warning("network: " + who + " keeps sending malformed messages; disconnected");
     if (from) {
         const ConnectionId id = from->id;
-        disconnect_peer(*from);
+        disconnect_peer(*from, net::Goodbye::Malformed);
         connection_lost(id, "disconnected for malformed messages");
     } else {
-        if (server_peer_) enet_peer_disconnect_now(server_peer_, 0);
+        if (server_peer_)
+            enet_peer_disconnect_now(server_peer_, static_cast<uint32_t>(net::Goodbye::Malformed));
         client_lost("disconnected for malformed messages");
     }
 }
@@ -565,7 +584,7 @@ void NetworkManager::handle_server_message(Connection& from, const uint8_t* data
                            " needed, not " + std::to_string(version));
             send(from.peer, from.id, net::kChannelReliable, w);
             const ConnectionId id = from.id;
-            disconnect_peer(from);
+            disconnect_peer(from, net::Goodbye::Refused);
             connections_.erase(id);
             return;
         }

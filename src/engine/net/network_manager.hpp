@@ -55,7 +55,12 @@ struct SpawnInfo {
 };
 
 struct NetworkStats {
+    /// Message bytes handed to ENet and taken from it.
     uint64_t bytes_sent = 0, bytes_received = 0;
+    /// What went over the socket: UDP payloads with ENet's headers, acknowledgements and
+    /// resends (counted at the end of each frame).
+    uint64_t wire_bytes_sent = 0, wire_bytes_received = 0;
+    uint64_t wire_datagrams_sent = 0, wire_datagrams_received = 0;
     uint64_t messages_sent = 0, messages_received = 0;
     uint64_t commands_sent = 0, updates_sent = 0;
     uint64_t dropped_malformed = 0, dropped_commands = 0;
@@ -169,7 +174,8 @@ class NetworkManager : public Subsystem {
     bool read_states(net::NetReader& r, bool initial, const char* what);
     void send(_ENetPeer* peer, ConnectionId to, uint8_t channel, const net::NetWriter& w);
     void broadcast(uint8_t channel, const net::NetWriter& w);
-    void disconnect_peer(Connection& c);
+    void disconnect_peer(Connection& c, net::Goodbye why);
+    void take_wire_counts();
     Connection* connection_of(_ENetPeer* peer);
     void remove_objects_of(ConnectionId owner);
     void reset_session();

@@ -212,6 +212,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
                 } else {
                     out << "zolvek: wrote " << o.screenshot.string() << " (" << window->width() << "x"
                         << window->height() << ", frame " << frame << ")\n";
+                    if (o.describe_picture) out << o.describe_picture(engine) << "\n";
                 }
                 const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(o.linger_seconds));

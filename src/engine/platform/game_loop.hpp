@@ -43,6 +43,8 @@ struct PlayOptions {
     /// while this holds and for at most `linger_seconds`, so that another peer's picture
     /// taken a little later still shows this one. Empty: for all of `linger_seconds`.
     std::function<bool(Engine&)> linger_while;
+    /// With a screenshot: what the game has to say about the picture, printed with it.
+    std::function<std::string(Engine&)> describe_picture;
     double linger_seconds = 0;
     /// Echo every log line to the console; otherwise only warnings and errors.
     bool verbose = false;

@@ -1,12 +1,22 @@
 #include "game/online/net_battle.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/reflection.hpp"
 #include "engine/net/network_manager.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/screen.hpp"
 #include "game/battle/tank.hpp"
 #include "game/online/network_sync.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+
+ZK_REFLECT(NetPlayerTank, zk::Component) {
+    t.field("player", &NetPlayerTank::player).field("joinedAt", &NetPlayerTank::joinedAt);
+}
 
 namespace {
 
@@ -76,6 +86,9 @@ bool start_net_battle(zk::Engine& engine, const NetBattleOptions& o, std::string
             zk::GameObject& tank =
                 engine.spawn(*original, t.position() + t.right() * side, t.rotation());
             tank.name = "Player" + std::to_string(c);
+            auto& mark = tank.add_component<NetPlayerTank>();
+            mark.player = c;
+            mark.joinedAt = tank.transform().position();
             return &tank;
         };
         if (!net.start_host(o.port, error)) return false;
@@ -84,14 +97,55 @@ bool start_net_battle(zk::Engine& engine, const NetBattleOptions& o, std::string
         return true;
     }
     zk::Ref<zk::GameObject> my_tank(own);
-    net.on_spawn = [my_tank](const zk::SpawnInfo& info) -> zk::GameObject* {
-        if (!info.local_player || !my_tank) return nullptr;
+    net.on_spawn = [&engine, my_tank](const zk::SpawnInfo& info) -> zk::GameObject* {
+        if (!info.local_player) {
+            const zk::GameObject* original = engine.find_template(info.key);
+            if (!original) return nullptr; // the layer says so
+            zk::GameObject& tank = engine.spawn(*original, info.position, info.rotation);
+            tank.name = "Player" + std::to_string(info.owner);
+            auto& mark = tank.add_component<NetPlayerTank>();
+            mark.player = info.owner;
+            mark.joinedAt = info.position;
+            return &tank;
+        }
+        if (!my_tank) return nullptr;
         // The server chose where this player stands in its battle.
         my_tank->transform().set_position(info.position);
         my_tank->transform().set_rotation(info.rotation);
         return my_tank.get();
     };
     return net.start_client(o.address.empty() ? "127.0.0.1" : o.address, o.port, error);
+}
+
+std::string describe_net_picture(zk::Engine& engine) {
+    std::string out;
+    const zk::Camera* camera = zk::Camera::main();
+    for (NetPlayerTank* t : engine.find_objects_of_type<NetPlayerTank>()) {
+        const zk::Vec3 at = t->transform().position();
+        char line[256];
+        const float came = glm::length(at - t->joinedAt);
+        if (!camera) {
+            std::snprintf(line, sizeof line, "network: in the picture: no camera; %s's tank %.1f m from where it joined",
+                          t->game_object().name.c_str(), came);
+        } else {
+            const zk::Vec3 p = camera->world_to_screen_point(at);
+            const float w = static_cast<float>(zk::Screen::width()),
+                        h = static_cast<float>(zk::Screen::height());
+            const float away = glm::length(at - camera->transform().position());
+            if (p.z > 0 && p.x >= 0 && p.x < w && p.y >= 0 && p.y < h)
+                std::snprintf(line, sizeof line,
+                              "network: in the picture: %s's tank at (%d, %d) px, %.1f m away, %.1f m from where it joined",
+                              t->game_object().name.c_str(), static_cast<int>(p.x), static_cast<int>(h - p.y), away,
+                              came);
+            else
+                std::snprintf(line, sizeof line,
+                              "network: in the picture: %s's tank out of view, %.1f m away, %.1f m from where it joined",
+                              t->game_object().name.c_str(), away, came);
+        }
+        if (!out.empty()) out += "\n";
+        out += line;
+    }
+    return out.empty() ? "network: in the picture: no other player's tank" : out;
 }
 
 bool net_battle_ready(zk::Engine& engine) {

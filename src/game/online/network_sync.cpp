@@ -36,6 +36,11 @@ void NetworkSync::awake() {
     if (serverSideRotation == zk::Quat(0, 0, 0, 0)) serverSideRotation = transform().rotation();
 }
 
+void NetworkSync::on_start_server() {
+    serverSidePosition = transform().position();
+    serverSideRotation = transform().rotation();
+}
+
 void NetworkSync::fixed_update() {
     // Off the network the object is left alone (a single-player battle).
     auto* id = identity();

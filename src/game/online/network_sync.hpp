@@ -23,6 +23,10 @@ class NetworkSync : public zk::NetworkBehaviour {
 
     void awake() override;
     void fixed_update() override;
+    /// The server's variables start at the pose the object is spawned with, so every peer
+    /// (the server too) holds it there until its owner's first pose arrives, instead of
+    /// pulling it towards the world's origin.
+    void on_start_server() override;
 
     /// The command: on the server, stores the pose in the synchronised variables.
     void Cmd2SendServer(const zk::Vec3& position, const zk::Quat& rotation);

@@ -1,5 +1,6 @@
 // The two-player versus battle through the real binary: a host and a joining player,
-// both offscreen, each writing a picture once both tanks are in.
+// both offscreen, both driving forward, each writing a picture once both tanks are in
+// and saying where in it the other player's tank is.
 
 #include "support/temp_content.hpp"
 
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -46,6 +48,28 @@ pid_t start(const std::string& command) {
     return pid;
 }
 
+struct Pictured {
+    bool found = false;
+    int x = -1, y = -1;
+    float away = 0, came = 0;
+};
+
+/// The line the game prints with a networked picture about `player`'s tank.
+Pictured pictured(const std::string& log, const std::string& player) {
+    const std::regex line("network: in the picture: " + player +
+                          "'s tank at \\((\\d+), (\\d+)\\) px, ([0-9.]+) m away, ([0-9.]+) m from "
+                          "where it joined");
+    std::smatch m;
+    Pictured p;
+    if (!std::regex_search(log, m, line)) return p;
+    p.found = true;
+    p.x = std::stoi(m[1]);
+    p.y = std::stoi(m[2]);
+    p.away = std::stof(m[3]);
+    p.came = std::stof(m[4]);
+    return p;
+}
+
 int wait_for(pid_t pid) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -58,7 +82,7 @@ TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
     const std::filesystem::path out = std::filesystem::path(ZOLVEK_BUILD_DIR) / "screenshots";
     std::filesystem::create_directories(out);
     zk::test::TempContent scratch; // profiles and the input script
-    scratch.write("auto.json", R"({"events": [{"frame": 1, "autopilot": true}]})");
+    scratch.write("auto.json", R"({"events": [{"frame": 1, "keys_down": ["W"]}]})");
     const std::string port = std::to_string(free_udp_port());
     const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
     // The host takes twice the frames: the joining player, done first, stays until the host
@@ -71,9 +95,9 @@ TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
                (out / ("net_" + who + ".png")).string() + " > " +
                (out / ("net_" + who + ".log")).string() + " 2>&1";
     };
-    const pid_t host = start(play("host", "--host " + port, 240));
+    const pid_t host = start(play("host", "--host " + port, 360));
     usleep(1500 * 1000);
-    const pid_t join = start(play("join", "--join 127.0.0.1:" + port, 120));
+    const pid_t join = start(play("join", "--join 127.0.0.1:" + port, 180));
     EXPECT_EQ(wait_for(join), 0);
     EXPECT_EQ(wait_for(host), 0);
     const std::string host_log = read_file(out / "net_host.log"),
@@ -86,4 +110,18 @@ TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
     EXPECT_NE(join_log.find("zolvek: wrote"), std::string::npos);
     EXPECT_GT(std::filesystem::file_size(out / "net_host.png"), 10000u);
     EXPECT_GT(std::filesystem::file_size(out / "net_join.png"), 10000u);
+    // Each picture shows the other player's tank, a few tank lengths off, and it has
+    // driven since it joined: its poses came over the network.
+    for (const auto& [who, log, other] :
+         {std::tuple{"host", host_log, "Player2"}, std::tuple{"join", join_log, "Player1"}}) {
+        SCOPED_TRACE(who);
+        const Pictured p = pictured(log, other);
+        ASSERT_TRUE(p.found) << log.substr(0, 3000);
+        EXPECT_GE(p.x, 0);
+        EXPECT_LT(p.x, 640);
+        EXPECT_GE(p.y, 0);
+        EXPECT_LT(p.y, 360);
+        EXPECT_LT(p.away, 60) << "near enough to be seen";
+        EXPECT_GT(p.came, 0.5f) << "it moved on this peer's screen";
+    }
 }

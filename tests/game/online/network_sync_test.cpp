@@ -578,38 +578,166 @@ TEST(NetworkSync, TheHostSmoothsAtLerpSpeedPerSecond) {
     }
 }
 
-TEST(NetworkSync, APeerThatVanishesIsTimedOutAndItsObjectsRemoved) {
-    HostFixture h(1000);
-    // The peer that will vanish is a real client process; an observer watches from here.
-    auto child = test::ChildProcess::fork_child([&](int in, int out) {
-        return client_process(h.content.dir(), in, out, ClientRun{1.0, 1000});
-    });
-    h.start();
-    child.send_line(std::to_string(h.net->port()));
-    for (int i = 0; i < 500 && h.net->identities().size() < 2; ++i) {
-        h.tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_EQ(h.net->identities().size(), 2u);
-    auto observer = h.join();
-    ASSERT_EQ(h.net->identities().size(), 3u);
-    uint32_t vanishing = 0;
-    for (NetworkIdentity* id : h.net->identities())
-        if (id->owner == 2) vanishing = id->netId;
-    ASSERT_NE(vanishing, 0u);
-    child.kill_now();
-    EXPECT_EQ(child.wait(), -SIGKILL);
-    const auto killed = std::chrono::steady_clock::now();
-    auto despawned = [&] {
-        for (auto& m : observer->received)
-            if (type_of(m) == uint8_t(MsgType::Despawn) && net_id_of(m) == vanishing) return true;
-        return false;
+TEST(NetworkSync, AJoinedPlayerStaysWhereItWasSpawnedUntilItsPoseArrivesAndNeverOvershoots) {
+    // The rotation a NetworkSync starts with is its object's own, never the all-zero
+    // quaternion; a joined player's object keeps its spawn pose on the server until the
+    // owner's first command; each step moves lerpSpeed x step of the way, at most all.
+    struct Case {
+        float lerp_speed;
+        float share_after_one_step; // of the way to the commanded pose
     };
-    ASSERT_TRUE(h.pump(
-        *observer, [&] { return h.net->find(vanishing) == nullptr && despawned(); }, 6000));
-    const double waited =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
-    EXPECT_GT(waited, 0.5) << "timed out, not told";
-    EXPECT_TRUE(h.logged("network: connection 2 left or timed out; its objects removed"));
-    EXPECT_EQ(h.net->identities().size(), 2u);
+    const Case cases[] = {{0, 0}, {10, 0.2f}, {1000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lerp_speed);
+        test::TempContent content;
+        write_content(content);
+        Engine e(EngineConfig{content.dir(), 1, true});
+        const Vec3 spawned_at(8, 1, -60);
+        const Quat spawned_facing = euler(0, 70, 0);
+        GameObject* joined = nullptr;
+        auto& net = e.subsystem<NetworkManager>();
+        net.on_player_joined = [&](ConnectionId who, std::string& key) -> GameObject* {
+            key = "NetBox";
+            if (who == kHostConnection) return &make_player(e, "HostTank");
+            GameObject& go = e.create_object("Joined");
+            go.transform().set_position(spawned_at);
+            go.transform().set_rotation(spawned_facing);
+            go.add_component<NetworkSync>().lerpSpeed = c.lerp_speed;
+            EXPECT_LT(angle_between(sync_of(go).serverSideRotation, spawned_facing), 1e-3f)
+                << "the target rotation starts as the object's own";
+            return joined = &go;
+        };
+        net.start_offline(NetworkManager::Mode::Host); // connection 2 joins at once
+        ASSERT_TRUE(joined);
+        for (int i = 0; i < 10; ++i)
+            e.tick(kStep);
+        EXPECT_LT(glm::length(joined->transform().position() - spawned_at), 1e-4f);
+        EXPECT_LT(angle_between(joined->transform().rotation(), spawned_facing), 1e-3f);
+
+        const Vec3 target = spawned_at + Vec3(10, 0, 0);
+        NetWriter cmd;
+        cmd.write_u8(uint8_t(MsgType::Command));
+        cmd.write_packed_u32(static_cast<uint32_t>(NetworkSync::kCmdCmd2SendServer));
+        cmd.write_packed_u32(joined->get_component<NetworkIdentity>()->netId);
+        cmd.write_vec3(target);
+        cmd.write_quat(euler(0, 160, 0));
+        net.receive_message(kHostConnection + 1, cmd.data(), cmd.size());
+        EXPECT_EQ(net.stats.dropped_malformed, 0u);
+        e.tick(kStep);
+        EXPECT_NEAR(joined->transform().position().x, spawned_at.x + 10 * c.share_after_one_step,
+                    1e-3f);
+        const Quat q = joined->transform().rotation();
+        EXPECT_NEAR(glm::length(glm::vec4(q.x, q.y, q.z, q.w)), 1, 1e-4f) << "still a rotation";
+        EXPECT_NEAR(angle_between(q, spawned_facing), 90 * c.share_after_one_step, 0.1f);
+    }
+}
+
+TEST(NetworkSync, TheCommandWithNoClientAndItsHandlerWithNoServerLogAndChangeNothing) {
+    test::TempContent content;
+    write_content(content);
+    for (const auto mode : {NetworkManager::Mode::Server, NetworkManager::Mode::Client}) {
+        const bool server = mode == NetworkManager::Mode::Server;
+        SCOPED_TRACE(server ? "on a dedicated server" : "on a client");
+        Engine e(EngineConfig{content.dir(), 1, true});
+        std::vector<std::string> errors;
+        e.on_event = [&](const EngineEvent& ev) {
+            if (ev.kind == EngineEvent::Kind::Log && ev.text.find("Cmd2SendServer") != std::string::npos)
+                errors.push_back(ev.text);
+        };
+        auto& net = e.subsystem<NetworkManager>();
+        net.start_offline(mode);
+        GameObject* object = nullptr;
+        if (server) {
+            object = &make_player(e, "ServerBox");
+            net.spawn(*object, "NetBox");
+        } else {
+            // The server tells this client of another player's object.
+            NetWriter spawn;
+            spawn.write_u8(uint8_t(MsgType::Spawn));
+            spawn.write_packed_u32(5);
+            spawn.write_packed_u32(3);
+            spawn.write_string("NetBox");
+            spawn.write_vec3({1, 0, 1});
+            spawn.write_quat(identity_quat());
+            spawn.write_packed_u32(1);
+            spawn.write_packed_u32(28);
+            spawn.write_vec3({1, 0, 1});
+            spawn.write_quat(identity_quat());
+            net.receive_message(kNoConnection, spawn.data(), spawn.size());
+            ASSERT_TRUE(net.find(5));
+            object = &net.find(5)->game_object();
+        }
+        NetworkSync& s = sync_of(*object);
+        const Vec3 before = s.serverSidePosition;
+        const uint64_t sent = net.stats.messages_sent;
+        if (server) {
+            s.CallCmd2SendServer({50, 0, 50}, euler(0, 90, 0));
+            EXPECT_EQ(errors, std::vector<std::string>{"Command function Cmd2SendServer called on server."});
+        } else {
+            NetWriter args;
+            args.write_vec3({50, 0, 50});
+            args.write_quat(euler(0, 90, 0));
+            NetReader r(args.data(), args.size());
+            EXPECT_TRUE(NetworkSync::InvokeCmdCmd2SendServer(s, r));
+            EXPECT_EQ(errors, std::vector<std::string>{"Command Cmd2SendServer called on client."});
+        }
+        EXPECT_EQ(s.serverSidePosition, before);
+        EXPECT_EQ(s.syncVarDirtyBits, 0u);
+        EXPECT_EQ(net.stats.messages_sent, sent) << "nothing sent";
+    }
+}
+
+TEST(NetworkSync, APeerThatLeavesOrVanishesLosesItsObjectsOnEveryPeer) {
+    // The peer that goes is a real client process; an observer watches from here. One
+    // that stops its session says goodbye and is gone at once; one that is killed is
+    // timed out.
+    for (const bool vanishes : {false, true}) {
+        SCOPED_TRACE(vanishes ? "killed" : "stops its session");
+        HostFixture h(1000);
+        auto child = test::ChildProcess::fork_child([&](int in, int out) {
+            return client_process(h.content.dir(), in, out, ClientRun{0.05, 1000});
+        });
+        h.start();
+        child.send_line(std::to_string(h.net->port()));
+        std::vector<std::string> lines;
+        for (int i = 0; i < 1000 && lines.empty(); ++i) {
+            h.tick();
+            child.read_lines(lines);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(lines.empty()) << "the client played and reported";
+        ASSERT_EQ(h.net->identities().size(), 2u);
+        auto observer = h.join();
+        ASSERT_EQ(h.net->identities().size(), 3u);
+        uint32_t going = 0;
+        for (NetworkIdentity* id : h.net->identities())
+            if (id->owner == 2) going = id->netId;
+        ASSERT_NE(going, 0u);
+        const auto gone_at = std::chrono::steady_clock::now();
+        if (vanishes) {
+            child.kill_now();
+            EXPECT_EQ(child.wait(), -SIGKILL);
+        } else {
+            child.send_line("quit");
+        }
+        auto despawned = [&] {
+            for (auto& m : observer->received)
+                if (type_of(m) == uint8_t(MsgType::Despawn) && net_id_of(m) == going) return true;
+            return false;
+        };
+        ASSERT_TRUE(h.pump(
+            *observer, [&] { return h.net->find(going) == nullptr && despawned(); }, 6000));
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - gone_at).count();
+        if (vanishes) {
+            EXPECT_GT(waited, 0.5) << "timed out, not told";
+            EXPECT_TRUE(h.logged("network: connection 2 timed out; its objects removed"));
+        } else {
+            EXPECT_LT(waited, 0.9) << "told, before the 1 s timeout";
+            EXPECT_TRUE(h.logged("network: connection 2 left; its objects removed"));
+            EXPECT_EQ(child.wait(), 0);
+        }
+        EXPECT_EQ(h.net->identities().size(), 2u);
+        EXPECT_TRUE(h.net->find(h.host_player->get_component<NetworkIdentity>()->netId));
+    }
 }
