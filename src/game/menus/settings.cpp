@@ -14,6 +14,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "game/battle/desktop_controls.hpp"
 #include "game/menus/localization_manager.hpp"
+#include "game/platform/device_report.hpp"
 #include "game/profile/profile_keys.hpp"
 
 #include <algorithm>
@@ -289,6 +290,8 @@ const std::vector<Option>& options() {
          {"100%", "25%", "50%", "75%", "150%", "200%", "300%"},
          [](int v, bool) { DesktopControls::MouseSensitivity = percent(v); }},
         {"inverty", {0, 1}, {"关", "开"}, {"off", "on"}, [](int v, bool) { DesktopControls::InvertY = v != 0; }},
+        // The frame-rate display (ShowFps2); F3 switches the same stored value.
+        {"showfps", {0, 1}, {"关", "开"}, {"off", "on"}, [](int v, bool) { ShowFps2::show = v != 0; }},
         {"mastervolume", {0, 1, 26, 51, 76}, {"100%", "0%", "25%", "50%", "75%"}, {"100%", "0%", "25%", "50%", "75%"},
          [](int v, bool) { zk::AudioListener::volume = percent(v); }},
         {"effectsvolume", {0, 1, 26, 51, 76}, {"100%", "0%", "25%", "50%", "75%"}, {"100%", "0%", "25%", "50%", "75%"},

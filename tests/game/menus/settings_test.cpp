@@ -17,6 +17,7 @@
 #include "game/battle/desktop_controls.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "game/menus/settings.hpp"
+#include "game/platform/device_report.hpp"
 #include "game/profile/profile_keys.hpp"
 #include "support/temp_content.hpp"
 
@@ -126,6 +127,7 @@ TEST(Settings, EveryButtonStoresItsOptionAtOnceAndAppliesIt) {
         {kG + "PictureStyle/Realistic", "imageeffect", 2, kG + "PictureStyle/Value", "realistic"},
         {kG + "Grass/Toggle", "grassbool", 1, kG + "Grass/Toggle/Label", "open"},
         {kG + "TrackMarks/Toggle", "trackbool", 1, kG + "TrackMarks/Toggle/Label", "开"},
+        {kG + "FrameRate/Next", "showfps", 1, kG + "FrameRate/Value", "on"},
         {kD + "Window/Next", "fullscreen", 1, kD + "Window/Value", "Full screen"},
         {kD + "Resolution/Next", "resolution", 1, kD + "Resolution/Value", "1280x720"},
         {kD + "MouseSensitivity/Next", "mousesens", 26, kD + "MouseSensitivity/Value", "25%"},
@@ -148,6 +150,8 @@ TEST(Settings, EveryButtonStoresItsOptionAtOnceAndAppliesIt) {
     EXPECT_EQ(trackbool::trackkaiguan, 1);
     EXPECT_FLOAT_EQ(DesktopControls::MouseSensitivity, 0.25f);
     EXPECT_TRUE(DesktopControls::InvertY);
+    EXPECT_TRUE(ShowFps2::show) << "the frame-rate display is on";
+    ShowFps2::show = false;
     EXPECT_FLOAT_EQ(zk::AudioListener::volume, 0);
     EXPECT_FLOAT_EQ(zk::AudioSource::effects_volume, 0);
     EXPECT_FLOAT_EQ(zk::CanvasScaler::display_scale, 1);
