@@ -129,18 +129,13 @@ void TransparentWindow::start() {
     DwmExtendFrameIntoClientArea(hwnd, &margins);
     result = "borderless+transparent";
 #else
+    // The borderless half of the effect. The see-through half needs a window made with
+    // an alpha channel and a copy that writes alpha below 1: the window is made without
+    // one and every pixel is drawn opaque, so here the desktop never shows through.
     SDL_SetWindowBordered(window, SDL_FALSE);
-    int alpha = 0;
-    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha);
-    if (alpha > 0) {
-        result = "borderless+transparent";
-        zk::log("TransparentWindow: borderless window with an alpha framebuffer; transparent "
-                "pixels show the desktop where a compositor runs");
-    } else {
-        result = "borderless";
-        zk::log("TransparentWindow: borderless window; this display gave no framebuffer with "
-                "alpha, so the window stays opaque");
-    }
+    result = "borderless";
+    zk::log("TransparentWindow: borderless window; it stays opaque on this platform (the "
+            "desktop shows through only in the Windows build)");
 #endif
 }
 

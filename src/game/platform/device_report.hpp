@@ -46,8 +46,7 @@ class MobileCtrl : public zk::Component {
 
 /// Makes the game window a borderless sheet whose transparent pixels show the desktop.
 /// Windows: the window style and the frame extension of the desktop window manager. Linux:
-/// SDL's borderless window; the picture is see-through only where the window got a
-/// framebuffer with alpha from a compositing desktop, else one log line says so.
+/// SDL's borderless window, opaque, and one log line saying so.
 class TransparentWindow : public zk::Component {
   public:
     /// The copy shader that decides which pixels become transparent (content).
@@ -61,7 +60,7 @@ class TransparentWindow : public zk::Component {
         int cyTopHeight = 0;
         int cyBottomHeight = 0;
     };
-    /// What start achieved: "borderless+transparent", "borderless", "none".
+    /// What start achieved: "borderless+transparent" (Windows), "borderless", "none" (no window).
     std::string result;
 
     void start() override;
