@@ -222,6 +222,85 @@ TEST(NetworkSync, AJoiningClientGetsTheInitialStateFirstThenOnlyWhatChanged) {
             << "an update before the spawns";
 }
 
+namespace {
+
+/// A behaviour of the unreliable channel: its whole state goes out on every change, so
+/// a lost datagram is healed by the next.
+class Gauge : public NetworkBehaviour {
+  public:
+    uint32_t value = 0;
+    void Networkvalue(uint32_t v) { set_sync_var(v, value, 1u); }
+    bool on_serialize(NetWriter& w, bool) override {
+        w.write_packed_u32(value);
+        return true;
+    }
+    bool on_deserialize(NetReader& r, bool) override {
+        uint32_t v = 0;
+        if (!r.read_packed_u32(v)) return false;
+        value = v;
+        return true;
+    }
+};
+[[maybe_unused]] const bool gauge_registered = [] {
+    NetworkBehaviour::register_behaviour("Gauge", typeid(Gauge), net::kChannelUnreliable);
+    return true;
+}();
+
+} // namespace
+
+TEST(NetworkSync, EachBehaviourTravelsOnItsChannelAndAClientAppliesBoth) {
+    HostFixture h;
+    Gauge& gauge = h.host_player->add_component<Gauge>();
+    h.start();
+    auto raw = h.join();
+    ASSERT_GE(raw->received.size(), 3u);
+    const std::vector<uint8_t> spawn = raw->received[1];
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> wire;
+    h.net->wire_tap = [&](ConnectionId, uint8_t ch, const std::vector<uint8_t>& m) {
+        wire.emplace_back(ch, m);
+    };
+    gauge.Networkvalue(7);
+    h.host_player->transform().set_position({4, 0, 4});
+    h.tick();
+    ASSERT_EQ(wire.size(), 2u);
+    const uint32_t host_id = h.host_player->get_component<NetworkIdentity>()->netId;
+    for (const auto& [channel, m] : wire) {
+        NetReader r(m.data() + 1, m.size() - 1);
+        uint32_t id = 0, index = 0, n = 0;
+        ASSERT_TRUE(r.read_packed_u32(id) && r.read_packed_u32(index) && r.read_packed_u32(n));
+        EXPECT_EQ(id, host_id);
+        if (channel == net::kChannelUnreliable) {
+            EXPECT_EQ(type_of(m), uint8_t(MsgType::FullState));
+            EXPECT_EQ(index, 1u) << "the second network behaviour";
+            uint32_t v = 0;
+            EXPECT_TRUE(r.read_packed_u32(v) && v == 7 && r.at_end()) << "the whole state";
+        } else {
+            EXPECT_EQ(type_of(m), uint8_t(MsgType::Update));
+            EXPECT_EQ(index, 0u);
+            EXPECT_EQ(n, 13u) << "dirty bits 1 and the three position floats";
+        }
+    }
+
+    // A client of the game takes the spawn and both messages as they were sent.
+    Engine e(EngineConfig{h.content.dir(), 1, true});
+    auto& client = e.subsystem<NetworkManager>();
+    Gauge* copy = nullptr;
+    client.on_spawn = [&](const SpawnInfo&) {
+        GameObject& go = make_player(e, "HostCopy");
+        copy = &go.add_component<Gauge>();
+        return &go;
+    };
+    client.start_offline(NetworkManager::Mode::Client);
+    client.receive_message(kNoConnection, spawn.data(), spawn.size());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->value, 0u);
+    for (const auto& [channel, m] : wire)
+        client.receive_message(kNoConnection, m.data(), m.size(), channel);
+    EXPECT_EQ(client.stats.dropped_malformed, 0u);
+    EXPECT_EQ(copy->value, 7u);
+    EXPECT_EQ(sync_of(copy->game_object()).serverSidePosition, Vec3(4, 0, 4));
+}
+
 TEST(NetworkSync, ServerRunsCommandsOnlyFromTheOwnerAndDropsMalformedMessages) {
     HostFixture h;
     h.start();
