@@ -94,15 +94,39 @@ class Shipped {
 const char* const kBattles[] = {"Battlefield", "TargetRange", "zolvek_duikang", "Annihilation",
                                 "Assault"};
 
+/// Every battle of the scene table (the scenes with the player's tank in them); the
+/// first test below keeps the list whole.
+const char* const kEveryBattle[] = {"Battlefield", "TargetRange", "zolvek_duikang", "Annihilation",
+                                    "Assault",     "zolvek",      "AF_shamo",       "buyudao",
+                                    "Demo5",       "Demo1",       "AF_OldTown",     "AF_FPS",
+                                    "Classic",     "Invasion"};
+
+TEST(EveryBattleList, NamesEachSceneWithThePlayersTank) {
+    zk::set_console_log(false);
+    std::vector<std::string> names;
+    {
+        zk::Engine e(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true});
+        for (const auto& scene : e.content().scenes()) names.push_back(scene.name);
+    }
+    std::set<std::string> battles;
+    for (const std::string& name : names) {
+        Shipped s(name);
+        if (!s.error && s.engine->find_object_of_type<TankPlayer>()) battles.insert(name);
+    }
+    EXPECT_EQ(battles, std::set<std::string>(std::begin(kEveryBattle), std::end(kEveryBattle)));
+}
+
 class EveryBattle : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(EveryBattle, HasAmmunitionAndRepairKitPointsAndARepairBoxWiredToThePlayersTank) {
     Shipped s(GetParam());
     ASSERT_FALSE(s.error) << s.error->text();
     s.run(2 * kDt);
-    Tank* tank = s.tank();
+    Tank* tank = nullptr;
+    if (const TankPlayer* marker = s.engine->find_object_of_type<TankPlayer>())
+        tank = marker->get_component<Tank>();
     ASSERT_NE(tank, nullptr);
-    auto* gun = s.part<WeaponLauncher>("PlayerTank/Turret/MainGun/Barrel/Muzzle");
+    auto* gun = tank->game_object().get_component_in_children<WeaponLauncher>();
     auto* box = tank->get_component<xiulixiang>();
     ASSERT_TRUE(gun && box);
 
@@ -142,7 +166,9 @@ TEST_P(EveryBattle, HasAmmunitionAndRepairKitPointsAndARepairBoxWiredToThePlayer
     EXPECT_NE(s.part<bujiButton>("Canvas/UI/SupplyButton"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, EveryBattle, ::testing::ValuesIn(kBattles));
+INSTANTIATE_TEST_SUITE_P(Scenes, EveryBattle, ::testing::ValuesIn(kEveryBattle),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
 
 TEST(ModeBattles, HoldingTheHudsSupplyButtonAtAnAmmunitionPointBuysOneFullLoad) {
     Shipped s("Battlefield");
