@@ -29,6 +29,8 @@ void DesktopControls::BindPad(zk::Input& input) {
     input.bind("Alpha2", "GamepadDPadUp");
     input.bind("Alpha3", "GamepadDPadRight");
     input.bind("Space", "GamepadRightShoulder");
+    input.bind("E", "GamepadA");
+    input.bind("R", "GamepadLeftShoulder");
 }
 
 zk::Vec2 DesktopControls::Look(const zk::Engine& engine) {

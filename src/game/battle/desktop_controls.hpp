@@ -22,7 +22,8 @@ struct DesktopControls {
 
     /// Binds the pad buttons to their keys: X shell kind (Q), Y view (C), B support
     /// tank (F), Start pause (Escape), the d-pad left/up/right the ammunition racks
-    /// (1/2/3), the right shoulder fire (Space).
+    /// (1/2/3), the right shoulder fire (Space), A resupply (E), the left shoulder
+    /// repair (R).
     static void BindPad(zk::Input& input);
     /// This frame's look input in the units of the touch-pad axis (the follow camera
     /// multiplies them by its rates): captured mouse movement and the right stick.

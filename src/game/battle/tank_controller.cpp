@@ -93,16 +93,18 @@ std::string desktop_key_bindings(const std::string& language) {
                "鼠标左键 或 空格：开火    滚轮：缩放\n"
                "Q：切换炮弹    1/2/3：弹药架    C：切换视角\n"
                "F：呼叫支援坦克    U：隐藏界面    I：显示界面\n"
+               "E（按住）：在补给点补给    R：修理\n"
                "Esc：暂停    F11：全屏\n"
                "手柄：左摇杆驾驶，右摇杆瞄准，右扳机开火，\n"
-               "X 炮弹，Y 视角，B 支援，十字键 弹药架，Start 暂停";
+               "X 炮弹，Y 视角，B 支援，A 补给，LB 修理，十字键 弹药架，Start 暂停";
     return "W/S/A/D or arrows: drive    Mouse: turn the view, turret and gun\n"
            "Left mouse button or Space: fire    Wheel: zoom\n"
            "Q: shell kind    1/2/3: ammunition rack    C: camera view\n"
            "F: call a support tank    U: hide interface    I: show it\n"
+           "E (hold): resupply on a supply pad    R: repair\n"
            "Esc: pause    F11: full screen\n"
            "Gamepad: left stick drive, right stick aim, right trigger fire,\n"
-           "X shell, Y view, B support, d-pad racks, Start pause";
+           "X shell, Y view, B support, A resupply, LB repair, d-pad racks, Start pause";
 }
 
 void TankController::start() {

@@ -5,6 +5,10 @@
 #include "engine/core/component.hpp"
 #include "engine/ui/pointer_events.hpp"
 
+namespace zk {
+class Engine;
+}
+
 class bujiButton : public zk::Component,
                    public zk::PointerDownHandler,
                    public zk::PointerUpHandler {
@@ -13,6 +17,13 @@ class bujiButton : public zk::Component,
     static bool bujiBool;
     /// The same, for this button.
     bool kaiguan = false;
+    /// On the desktop the key E (the pad's A) is held instead, while the mouse is
+    /// captured for the view; it also works with the interface hidden.
+    static constexpr const char* kKey = "E";
+
+    /// Whether a resupply is asked for this frame: the button held, or the key held
+    /// while the battle runs.
+    static bool Held(const zk::Engine& engine);
 
     void on_pointer_down(const zk::PointerEvent&) override;
     void on_pointer_up(const zk::PointerEvent&) override;

@@ -36,7 +36,7 @@ void ResupplyPoint::update() {
         if (zk::GameObject* picture = tupian.get()) picture->set_active(true);
         prompt = "按补给按钮,将花费金钱" + std::to_string(cost);
         if (TankGame::Money < cost) prompt = short_text() + std::to_string(cost);
-        if (!isStartTimer && TankGame::Money >= cost && bujiButton::bujiBool) {
+        if (!isStartTimer && TankGame::Money >= cost && bujiButton::Held(*engine())) {
             TankGame::Money -= cost;
             isStartTimer = true;
         }

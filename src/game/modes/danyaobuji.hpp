@@ -2,7 +2,7 @@
 // Resupply points: near one, holding the resupply button buys a full load with the
 // battle's money (TankGame.Money) after a short delay. `danyaobuji` refills the shells
 // in reserve of the player's gun, `xiulibuji` the kit count of the repair box. The
-// price is taken once per resupply, however long the button is held; leaving the
+// price is taken once per resupply, however long the button (or its key) is held; leaving the
 // point's reach does not cancel a resupply under way.
 
 #include "engine/core/component.hpp"

@@ -66,6 +66,9 @@ void xiulixiang::update() {
     if (!target) return;
     const float hp = static_cast<float>(target->HP);
 
+    if (armed_ && engine()->time.time_scale != 0 && engine()->input.get_key_down(kKey))
+        fixbool = true;
+
     if (!armed_ && time == 0 && !fixbool && hp <= shousunHP && geshu >= 1) {
         if (zk::Button* button = Fix.get()) {
             armed_ = true;

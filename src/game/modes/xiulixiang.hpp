@@ -23,6 +23,9 @@ class xiulixiang : public zk::Component {
   public:
     /// The repair button; armed once the first time a repair becomes possible.
     zk::Ref<zk::Button> Fix;
+    /// On the desktop the key R (the pad's left shoulder) clicks the armed button, also
+    /// with the interface hidden; not while the battle is paused.
+    static constexpr const char* kKey = "R";
     /// A repair has been requested and not yet finished.
     bool fixbool = false;
     /// Repair kits left.

@@ -190,8 +190,12 @@ TEST(KeyBindings, ListEveryDesktopKeyInBothLanguages) {
         const std::string text = desktop_key_bindings(language);
         for (const char* key : {"W/S/A/D", "Q", "C", "U", "I", "Esc", "1/2/3", "F11", "Start"})
             EXPECT_NE(text.find(key), std::string::npos) << language << " misses " << key;
-        EXPECT_NE(text.find(language == "chinese" ? "F：" : "F:"), std::string::npos)
-            << language << " misses F";
+        for (const char* key : {"F", "R"})
+            EXPECT_NE(text.find(key + std::string(language == "chinese" ? "：" : ":")),
+                      std::string::npos)
+                << language << " misses " << key;
+        EXPECT_NE(text.find(language == "chinese" ? "E（按住）" : "E (hold)"), std::string::npos)
+            << language << " misses E";
     }
     EXPECT_NE(desktop_key_bindings("chinese"), desktop_key_bindings("american"));
 }

@@ -20,15 +20,15 @@ bool near_colour(unsigned char r, unsigned char g, unsigned char b, int R, int G
 
 TEST(BattleModesScreenshot, BuyingAFullLoadAtTheAmmunitionPoint) {
     // The tank on the point's pad with 1200 money and six shells left (the reserve's text
-    // set with them: the gun writes it only when it reloads); the resupply button is held
-    // for half a second. The first picture is taken while the load comes (3 s), the
+    // set with them: the gun writes it only when it reloads); the resupply key E is held
+    // for a second, as a desktop player holds it. The first picture is taken while the load comes (3 s), the
     // second after it came.
     const std::string script = R"({"events": [
         {"frame": 2, "set": {"PlayerTank/Transform.position": [-20, 3.6, -24.5], "TankGame.Money": 1200,
                              "PlayerTank/Turret/MainGun/Barrel/Muzzle/WeaponLauncher.danyaoshu": 6,
                              "Canvas/UI/Ammo/Reserve/Text.text": "6"}},
-        {"frame": 60, "press": "Canvas/UI/SupplyButton"},
-        {"frame": 120, "release": "Canvas/UI/SupplyButton"}]})";
+        {"frame": 60, "keys_down": ["E"]},
+        {"frame": 120, "keys_up": ["E"]}]})";
     const auto amber = [](unsigned char r, unsigned char g, unsigned char b) {
         return near_colour(r, g, b, 255, 199, 64);
     };
@@ -42,17 +42,17 @@ TEST(BattleModesScreenshot, BuyingAFullLoadAtTheAmmunitionPoint) {
                                     script);
         ASSERT_EQ(s.width, 1280);
         EXPECT_GT(s.colours(), 1500u);
-        EXPECT_EQ(s.occurrences("按下！！！！"), 1);
         // The point's prompt picture (amber, above the pad) stands in the upper middle.
         EXPECT_GT(s.count(480, 80, 320, 200, amber), 800) << "the prompt picture over the point";
     }
 }
 
 TEST(BattleModesScreenshot, ARepairCycleWithItsProgressAndCooldownBars) {
-    // 300 of 1000 hit points; the repair button clicked at frame 10. The completion
+    // 300 of 1000 hit points; the repair key R tapped at frame 10. The completion
     // window starts 3 s into the 10 s cycle.
     const std::string script = R"({"events": [{"frame": 2, "set": {"PlayerTank/Tank.HP": 300}},
-                                              {"frame": 10, "click": "Canvas/UI/Repair/FixButton"}]})";
+                                              {"frame": 10, "keys_down": ["R"]},
+                                              {"frame": 12, "keys_up": ["R"]}]})";
     const auto bar_green = [](unsigned char r, unsigned char g, unsigned char b) {
         return near_colour(r, g, b, 89, 217, 115);
     };
@@ -91,7 +91,7 @@ TEST(BattleModesScreenshot, ACapturedPointWithItsTextsInChinese) {
     // On the capture point from frame 2; taken after 6 s, its text standing until 9 s.
     const zk_test::Screenshot s = zk_test::run_screenshot(
         "capture_point", "--scene Annihilation --frames 840 --skip-seconds 6.8", R"({"events": [
-        {"frame": 2, "set": {"PlayerTank/Transform.position": [-50, 1.0, -10], "PlayerTank/Transform.eulerAngles": [0, 0, 0]}}]})");
+        {"frame": 2, "set": {"PlayerTank/Transform.position": [-55, 1.0, -4], "PlayerTank/Transform.eulerAngles": [0, 0, 0]}}]})");
     ASSERT_EQ(s.width, 1280);
     const auto held_blue = [](unsigned char r, unsigned char g, unsigned char b) {
         return near_colour(r, g, b, 51, 115, 230);

@@ -221,6 +221,42 @@ TEST_F(Resupply, TheResupplyButtonHoldsTheFlagWhilePressed) {
     EXPECT_FALSE(bujiButton::bujiBool);
 }
 
+TEST_F(Resupply, TheDesktopKeysHoldTheSupplyButtonAndClickTheRepairButton) {
+    // E held at the ammunition point: one load paid for, however long it is held.
+    TankGame::Money = 1200;
+    drive_to(20);
+    engine->input.set_key(bujiButton::kKey, true);
+    run(1);
+    EXPECT_EQ(TankGame::Money, 700);
+    EXPECT_TRUE(ammo->isStartTimer);
+    EXPECT_FALSE(bujiButton::bujiBool) << "the button's own flag stays the button's";
+    engine->input.set_key(bujiButton::kKey, false);
+    run(1.1f);
+    EXPECT_EQ(gun->danyaoshu, 40);
+    EXPECT_EQ(TankGame::Money, 700);
+
+    // R: nothing while the button is not armed, nothing while paused, then a repair.
+    const auto tap_r = [&] {
+        engine->input.set_key(xiulixiang::kKey, true);
+        tick();
+        engine->input.set_key(xiulixiang::kKey, false);
+        tick();
+    };
+    tap_r();
+    EXPECT_FALSE(box->fixbool) << "not armed while the tank is whole";
+    tank->HP = 250;
+    tick();
+    engine->time.time_scale = 0;
+    tap_r();
+    EXPECT_FALSE(box->fixbool) << "paused";
+    engine->time.time_scale = 1;
+    tap_r();
+    EXPECT_TRUE(box->isStartTimer);
+    EXPECT_EQ(box->geshu, 1);
+    run(2.2f);
+    EXPECT_EQ(tank->HP, 1000);
+}
+
 TEST_F(Resupply, ARepairCycleRestoresTheTankInsideItsWindowWithBothBars) {
     fix->click();
     tick();
