@@ -296,9 +296,9 @@ TEST(ProfileBinary, KilledWhileSettlingAndBuyingKeepsEveryAcknowledgedValue) {
         ++first_commits;
     ASSERT_GT(first_commits, 15u);
 
-    // Short here; ZOLVEK_KILL_TRIALS=50 for the long run.
+    // 50 trials (about two seconds); ZOLVEK_KILL_TRIALS sets another number.
     const char* env = std::getenv("ZOLVEK_KILL_TRIALS");
-    const int trials = env ? std::atoi(env) : 4;
+    const int trials = env ? std::atoi(env) : 50;
     const char* seed = std::getenv("ZOLVEK_KILL_SEED");
     std::mt19937 rng(seed ? static_cast<unsigned>(std::atol(seed)) : 17u);
     int acknowledged_total = 0, lost = 0, broken = 0, killed = 0, in_startup = 0, in_first = 0,
