@@ -168,6 +168,60 @@ TEST(ProfileBinary, TotalsSurviveRestartsAndAFreshProfileStartsAtZero) {
     EXPECT_EQ(integrity(file), "ok");
 }
 
+TEST(ProfileBinary, AFileInTheStoredFormatIsReadByTheGameAsItStands) {
+    // The stored format written by hand, as a later version will find today's files: the
+    // store's application id, one table of integers under the key table's names.
+    TempDir dir;
+    const fs::path file = dir / "profile.sqlite";
+    const std::map<std::string, int> stored = {
+        {"Money", 4321},   {"Score", 77},   {"shengli", 3},       {"shibai", 2},
+        {"juqing", 1},     {"sssScore", 1}, {"sScore", 2},        {"aScore", 3},
+        {"bScore", 4},     {"cScore", 5},   {"dScore", 6},        {"Playerzhanji", 1},
+        {"caizhi", 2},     {"caizhi2", 1},  {"caizhiyongyou", 2}, {"jiangli", 4},
+        {"quality", 2},    {"shiye", 800},  {"minimap.zoom", 3}};
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        std::string sql = "PRAGMA application_id = 1514885190;"
+                          "CREATE TABLE profile (key TEXT PRIMARY KEY NOT NULL,"
+                          " value INTEGER NOT NULL) WITHOUT ROWID;";
+        for (const auto& [key, value] : stored)
+            sql += "INSERT INTO profile VALUES ('" + key + "', " + std::to_string(value) + ");";
+        char* error = nullptr;
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_close(db);
+    }
+    struct Screen {
+        const char* scene;
+        std::map<std::string, nlohmann::json> shown;
+    };
+    const Screen screens[] = {
+        {"zolvek_totals", {{"Canvas/Panel/MoneyRow/MoneyValue/Text.text", "4321"}}},
+        {"zolvek_archive",
+         {{"Canvas/Panel/VictoriesRow/Value/Text.text", "3"},
+          {"Canvas/Panel/DefeatsRow/Value/Text.text", "2"},
+          {"Canvas/Panel/StoryRow/Value/Text.text", "已通关"},
+          {"wanjiadangan.dScore", 6}}},
+        {"shamo",
+         {{"Canvas/Paint1/Status/Text.text", "Buy"},
+          {"Canvas/Paint2/Status/Text.text", "Haved"},
+          {"caizhitihuan.caizhi1", 2}}},
+        {"zolvek_lottery", {{"Canvas/Panel/RewardsRow/Rewards/Text.text", "4"}}},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.scene);
+        std::vector<std::string> dumps;
+        for (const auto& [path, value] : screen.shown) dumps.insert(dumps.end(), {"--dump", path});
+        const BinaryRun r = run_binary(sim(file, screen.scene, 3, dumps));
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto values = nlohmann::json::parse(r.out)["dumps"][0]["values"];
+        for (const auto& [path, value] : screen.shown) EXPECT_EQ(values[path], value) << path;
+    }
+    // Opening the screens changed nothing: no battle was played to settle.
+    EXPECT_EQ(all_keys(file), stored);
+    EXPECT_EQ(integrity(file), "ok");
+}
+
 TEST(ProfileBinary, AFileThatIsNotAProfileIsReportedAndLeftAsItIs) {
     TempDir dir;
     const fs::path file = dir / "notes.txt";
