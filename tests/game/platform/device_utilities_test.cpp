@@ -386,3 +386,23 @@ TEST(MainMenuDeviceReport, TheBattleListOpensOnlyOnACapableDevice) {
         }
     }
 }
+
+TEST(MainMenuDeviceReport, EscapeQuitsFromTheMainMenuOnly) {
+    struct Case {
+        const char* scene;
+        bool quits;
+    };
+    for (const Case c : {Case{"zolvek_menu", true}, Case{"zolvek_gallery", false},
+                         Case{"zolvek_settings", false}}) {
+        SCOPED_TRACE(c.scene);
+        Fixture f;
+        auto e = f.engine.load_scene_now(c.scene);
+        ASSERT_FALSE(e) << e->text();
+        f.engine.tick(kDt);
+        f.engine.input.set_key("Escape", true);
+        f.engine.tick(kDt);
+        f.engine.input.set_key("Escape", false);
+        f.engine.tick(kDt);
+        EXPECT_EQ(f.engine.quit_requested(), c.quits);
+    }
+}
