@@ -31,7 +31,23 @@ ZK_REFLECT(TankAI, zk::Component) {
     t.field("TargetTag", &TankAI::TargetTag)
         .field("positionAround", &TankAI::positionAround)
         .field("aimAround", &TankAI::aimAround);
+    t.field("sightWait", &TankAI::sightWait)
+        .field("sightClear", &TankAI::sightClear)
+        .field("sightTarget", &TankAI::sightTarget);
 }
+
+namespace {
+/// Hands out the tanks' turns for their sight traces, so each frame traces about
+/// 1/kSightInterval of them rather than all of them every kSightInterval-th frame.
+class SightTurns : public zk::Subsystem {
+  public:
+    explicit SightTurns(zk::Engine&) {}
+    int next() { return next_++ % TankAI::kSightInterval; }
+
+  private:
+    int next_ = 0;
+};
+} // namespace
 
 void TankAI::awake() {
     tank = get_component<Tank>();
@@ -39,6 +55,7 @@ void TankAI::awake() {
 
 void TankAI::start() {
     AIDifficulty::Apply(*this);
+    sightWait = engine()->subsystem<SightTurns>().next();
     Tank* t = tank.get();
     if (t && t->weapon) t->weapon->TargetTag = TargetTag;
     const NavigatorInstance* shape = Navigator.get();
@@ -92,7 +109,7 @@ void TankAI::fight(float dGoal, float dt) {
     const zk::Vec3 own = tank->transform().position();
     const zk::Vec3 target = currentTarget->transform().position();
     const float dT = zk::distance(own, target);
-    const bool sees = CanSeeTarget();
+    const bool sees = SeesTarget();
 
     if (aiMoveState == 0) {
         const int sx = random.range(-FiringSpread, FiringSpread);
@@ -175,6 +192,22 @@ bool TankAI::CanSeeTarget() const {
     for (const zk::GameObject* o : {hit.game_object(), hit.body_object()})
         if (o && (o == &game_object() || o->transform().is_child_of(self))) return true;
     return false;
+}
+
+bool TankAI::SeesTarget() {
+    const zk::GameObject* target = currentTarget.get();
+    if (!target || !tank) return false;
+    if (zk::distance(tank->transform().position(), target->transform().position()) > FireDistance) {
+        sightWait = 0; // trace at once when it comes into range
+        return false;
+    }
+    if (sightWait <= 0 || sightTarget.get() != target) {
+        sightClear = CanSeeTarget();
+        sightTarget = currentTarget;
+        sightWait = kSightInterval;
+    }
+    --sightWait;
+    return sightClear;
 }
 
 void TankAI::SearchTarget() {

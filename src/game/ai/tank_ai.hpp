@@ -42,6 +42,14 @@ class TankAI : public zk::Component {
     std::vector<std::string> TargetTag{"Enemy"};
     zk::Vec3 positionAround{0};
     zk::Vec3 aimAround{0};
+    /// Frames until the line of sight is traced again (tanks take turns, see SeesTarget).
+    int sightWait = 0;
+    /// What the last trace found, and about which target.
+    bool sightClear = false;
+    zk::Ref<zk::GameObject> sightTarget;
+
+    /// Frames between two traces of one tank's line of sight.
+    static constexpr int kSightInterval = 4;
 
     void awake() override;
     void start() override;
@@ -49,8 +57,12 @@ class TankAI : public zk::Component {
 
     /// The nearest tagged object other than the tank itself (see the tag rule in the .cpp).
     void SearchTarget();
-    /// Whether the tank has a clear line to its target within FireDistance.
+    /// Whether the tank has a clear line to its target within FireDistance (traced now).
     bool CanSeeTarget() const;
+    /// The same as the tank decides by it: the range is checked every frame, the line
+    /// itself every kSightInterval frames (at once for a new target or one just come into
+    /// range), the tanks of a battle taking turns; in between the last answer holds.
+    bool SeesTarget();
     /// The ground point straight below `p`, or `p` itself above a hole.
     static zk::Vec3 GroundBelow(const zk::Vec3& p);
 

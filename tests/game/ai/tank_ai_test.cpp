@@ -136,6 +136,36 @@ TEST_F(TankAITest, LineOfSightReachesExactlyFireDistanceAndStopsAtCover) {
     }
 }
 
+TEST_F(TankAITest, SightIsTracedEveryFewFramesAndAtOnceForANewTargetOrOneComeIntoRange) {
+    // The tank decides by SeesTarget: the range every frame, the line itself every
+    // kSightInterval calls, at once when the target changes or comes into range.
+    TankAI& ai = ai_tank({0, 1, 0}, false);
+    ai.set_enabled(false); // only the calls below ask
+    ai.tank = tank;
+    auto& enemy = solid("Enemy", {0, 1, 15}, "Enemy", 16);
+    auto& other = solid("Other", {15, 1, 0}, "Enemy", 16);
+    ai.currentTarget = &enemy;
+    engine.tick(kDt); // the new bodies are in the physics world after its first step
+    engine.tick(kDt);
+    EXPECT_TRUE(ai.SeesTarget()) << "a new target is traced at once";
+    static_wall({0, 1.5f, 7}, {6, 3, 1});
+    engine.tick(kDt);
+    int stale = 0;
+    while (ai.SeesTarget() && stale <= TankAI::kSightInterval) ++stale;
+    EXPECT_EQ(stale, TankAI::kSightInterval - 1) << "the wall is seen at the next trace";
+    EXPECT_FALSE(ai.CanSeeTarget());
+
+    ai.currentTarget = &other;
+    EXPECT_TRUE(ai.SeesTarget()) << "another target is traced at once";
+    other.transform().set_position({25, 1, 0});
+    engine.tick(kDt);
+    EXPECT_FALSE(ai.SeesTarget()) << "out of range at once";
+    other.transform().set_position({15, 1, 0});
+    static_wall({7, 1.5f, 0}, {1, 3, 6});
+    engine.tick(kDt);
+    EXPECT_FALSE(ai.SeesTarget()) << "back in range: traced at once, behind the new wall";
+}
+
 TEST_F(TankAITest, PatrolPointsLieOnTheGroundOrStay1000UnitsUpAboveAHole) {
     engine.tick(kDt);
     EXPECT_NEAR(TankAI::GroundBelow({10, 1001, 10}).y, 0, 1e-3f);

@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "4ff7e92d29ea6398"},
-    {7, "2602e08ec0c4bf59"},
+    {1, "7288938719125400"},
+    {7, "3a0217898f538e5a"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
