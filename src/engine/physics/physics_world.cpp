@@ -180,6 +180,11 @@ struct WorldState {
     WorldState() {
         world.setGravity(btVector3(0, 0, 0)); // gravity is applied per body before each step
         world.setForceUpdateAllAabbs(false);
+        // A moving object's box in the tree is stretched ahead of it by half its size, so
+        // a tank driving on is taken out and put back every few steps instead of every
+        // step (each time with a search of both trees for new neighbours). Queries test
+        // the shapes themselves, so a larger box only hands them one more candidate.
+        broadphase.m_prediction = 0.5f;
         world.getPairCache()->setOverlapFilterCallback(&filter);
         dispatcher.setNearCallback(near_callback);
         gCompoundChildShapePairCallback = compound_child_pair;
