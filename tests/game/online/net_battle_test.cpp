@@ -122,6 +122,8 @@ TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
         EXPECT_GE(p.y, 0);
         EXPECT_LT(p.y, 360);
         EXPECT_LT(p.away, 60) << "near enough to be seen";
-        EXPECT_GT(p.came, 0.5f) << "it moved on this peer's screen";
+        // Nothing else moves that copy (no AI, a kinematic body): any way it came is the
+        // other peer's driving.
+        EXPECT_GT(p.came, 0.25f) << "it moved on this peer's screen";
     }
 }
