@@ -45,6 +45,8 @@ ZK_REFLECT(MouseOrbit2, Component) {
 
 ZK_REFLECT(Rotateobject, Component) { t.field("speed", &Rotateobject::speed); }
 
+ZK_REFLECT(ShowcaseCamera, Component) { t.field("touch", &ShowcaseCamera::touch); }
+
 namespace {
 
 /// The orbit cameras start from the camera's own world yaw and pitch; a body on the
@@ -132,3 +134,41 @@ void MouseOrbit2::late_update() {
 void Rotateobject::start() { transform().rotate(Vec3(0, 1, 0), rng().range(0.0f, 360.0f)); }
 
 void Rotateobject::update() { transform().rotate(Vec3(0, 1, 0), speed * zk::time().delta_time); }
+
+void ShowcaseCamera::start() {
+    // Until a finger touches, the mouse camera drives (on a desktop the left button also
+    // counts as a finger, which would orbit twice).
+    touch = false;
+    if (auto* menu = get_component<CameraMenu>()) menu->set_enabled(false);
+    if (auto* around = get_component<cameraaround>()) around->set_enabled(true);
+}
+
+void ShowcaseCamera::update() {
+    const Input& in = engine()->input;
+    bool finger = false;
+    for (const Touch& t : in.touches()) finger = finger || !t.from_mouse;
+    if (finger) Use(true);
+    else if (in.get_mouse_button(0) || in.get_mouse_button(1) || in.get_axis("Mouse ScrollWheel") != 0)
+        Use(false);
+}
+
+void ShowcaseCamera::Use(bool fingers) {
+    auto* around = get_component<cameraaround>();
+    auto* menu = get_component<CameraMenu>();
+    if (fingers == touch || !around || !menu) {
+        touch = fingers;
+        return;
+    }
+    touch = fingers;
+    if (fingers) {
+        menu->x = around->x;
+        menu->y = around->y;
+        menu->distance = around->distance - around->distmod;
+    } else {
+        around->x = menu->x;
+        around->y = menu->y;
+        around->distance = menu->distance + around->distmod;
+    }
+    menu->set_enabled(fingers);
+    around->set_enabled(!fingers);
+}

@@ -3,7 +3,9 @@
 // the same angle law: yaw `x` and pitch `y` in degrees, rotation Euler(y, x, 0), the
 // pitch passed through ClampAngle. `CameraMenu` answers one finger (orbit) and two
 // (pinch zoom), `cameraaround` a mouse drag and the wheel, `MouseOrbit2` every mouse
-// movement; `Rotateobject` turns a model slowly about its vertical axis.
+// movement; `Rotateobject` turns a model slowly about its vertical axis. `ShowcaseCamera`
+// lets one camera answer both a mouse (through `cameraaround`) and fingers (through
+// `CameraMenu`).
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -86,4 +88,22 @@ class Rotateobject : public zk::Component {
 
     void start() override;
     void update() override;
+};
+
+/// The menu's and the garage's camera for mouse and touch alike. The object carries a
+/// `cameraaround` (left-button drag orbits, the wheel zooms) and a `CameraMenu` (one
+/// finger orbits, two pinch), and exactly one of them drives the camera: the mouse one
+/// until a finger of a touch screen touches, then the touch one until a mouse button or
+/// the wheel is used again. The one taking over starts from the other's yaw, pitch and
+/// distance, so the view does not jump (give `CameraMenu` a target at the orbit point
+/// `cameraaround` aims at: its target raised by `targetHeight`).
+class ShowcaseCamera : public zk::Component {
+  public:
+    /// Whether `CameraMenu` drives the camera (fingers) rather than `cameraaround` (mouse).
+    bool touch = false;
+
+    void start() override;
+    void update() override;
+    /// Hands the camera to the touch orbit (true) or the mouse orbit (false).
+    void Use(bool fingers);
 };

@@ -1,7 +1,10 @@
 // The menu and showcase cameras: the pinch zoom's steps and limits, the pitch limit
-// every orbit shares, the wheel zoom, the drag orbit and the turning model.
+// every orbit shares, the wheel zoom, the drag orbit and the turning model; then the
+// cameras as the shipped scenes place them (the menu, the garage, the loading screens).
 
 #include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
 #include "game/cameras/menu_cameras.hpp"
 
@@ -89,4 +92,132 @@ TEST(Rotateobject, TurnsBySpeedEverySecondAboutItsVerticalAxis) {
     const float start = model.transform().euler_angles().y;
     for (int i = 0; i < 120; ++i) engine.tick(kDt);
     EXPECT_NEAR(std::fmod(model.transform().euler_angles().y - start + 360, 360), 30, 0.6f);
+}
+
+namespace {
+
+/// A shipped scene in a new run, with the named object's components at hand.
+struct Scene {
+    std::unique_ptr<Engine> engine;
+    explicit Scene(const std::string& name) {
+        set_console_log(false);
+        engine = std::make_unique<Engine>(EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true});
+        auto error = engine->load_scene_now(name);
+        EXPECT_FALSE(error) << error->text();
+        // The pointer over the shown tank, clear of the buttons.
+        engine->input.set_mouse_position(Vec2(640, 420));
+        tick(3);
+    }
+    void tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) engine->tick(kDt);
+    }
+    Transform& camera() { return engine->find("Main Camera")->transform(); }
+    Vec3 orbit_point() { return engine->find("OrbitPoint")->transform().position(); }
+};
+
+std::vector<Touch> fingers(float spread, TouchPhase phase) {
+    std::vector<Touch> t = two_fingers(spread, phase);
+    for (Touch& f : t) f.from_mouse = false;
+    return t;
+}
+
+} // namespace
+
+// The main menu and the garage: one camera that the mouse (drag, wheel) and fingers (one
+// to orbit, two to pinch) both drive, each taking over where the other left the view.
+TEST(ShowcaseCamera, MouseAndFingersBothOrbitTheShownTankInTheMenuAndTheGarage) {
+    struct Case {
+        const char* scene;
+        float nearest, farthest;
+    };
+    for (const Case& c : {Case{"zolvek_menu", 7, 20}, Case{"shamo", 8, 20}}) {
+        SCOPED_TRACE(c.scene);
+        Scene s(c.scene);
+        auto* show = s.engine->find("Main Camera")->get_component<ShowcaseCamera>();
+        auto* around = s.engine->find("Main Camera")->get_component<cameraaround>();
+        auto* touch = s.engine->find("Main Camera")->get_component<CameraMenu>();
+        ASSERT_TRUE(show && around && touch);
+        EXPECT_FALSE(show->touch);
+        EXPECT_TRUE(around->enabled());
+        EXPECT_FALSE(touch->enabled()) << "the left button alone is also a finger: only one orbit may answer it";
+
+        const float d0 = around->distance;
+        s.engine->input.set_axis("Mouse ScrollWheel", 0.1f);
+        s.tick();
+        EXPECT_NEAR(around->distance, d0 * 0.9f, 1e-4f);
+        // A drag: the left button held (the window also makes it a finger) turns the view once.
+        const float x0 = around->x;
+        s.engine->input.set_mouse_button(0, true);
+        s.tick();
+        s.engine->input.set_axis("Mouse X", 1);
+        s.engine->input.set_touches({Touch{0, {640, 420}, {10, 0}, TouchPhase::Moved, true}});
+        s.tick();
+        EXPECT_FLOAT_EQ(around->x, x0 + 250 * 0.02f);
+        s.engine->input.set_mouse_button(0, false);
+        s.engine->input.set_touches({});
+        s.tick();
+        const Vec3 seen = s.camera().position();
+
+        // Two fingers land: the touch orbit takes the view as it is.
+        s.engine->input.set_touches(fingers(100, TouchPhase::Began));
+        s.tick(2);
+        EXPECT_TRUE(show->touch);
+        EXPECT_FALSE(around->enabled());
+        EXPECT_TRUE(touch->enabled());
+        EXPECT_NEAR(distance(s.camera().position(), seen), 0, 1e-3f) << "no jump at the hand-over";
+        float spread = 100;
+        for (int i = 0; i < 40; ++i) {
+            s.engine->input.set_touches(fingers(spread += 10, TouchPhase::Moved));
+            s.tick();
+        }
+        // Spreading comes nearer in steps of 0.5 until past the nearest zoom.
+        EXPECT_LE(touch->distance, c.nearest);
+        EXPECT_GT(touch->distance, c.nearest - 0.5f);
+        for (int i = 0; i < 40; ++i) {
+            s.engine->input.set_touches(fingers(spread -= 10, TouchPhase::Moved));
+            s.tick();
+        }
+        // Pinching goes back out, up to the farthest.
+        EXPECT_GE(touch->distance, c.farthest);
+        EXPECT_LT(touch->distance, c.farthest + 0.5f);
+        EXPECT_NEAR(distance(s.camera().position(), s.orbit_point()), touch->distance, 1e-3f);
+        // One finger orbits.
+        const float x1 = touch->x;
+        s.engine->input.set_touches({Touch{0, {600, 300}, {10, 0}, TouchPhase::Moved}});
+        s.engine->input.set_axis("Mouse X", 1);
+        s.tick();
+        EXPECT_FLOAT_EQ(touch->x, x1 + 250 * 0.02f);
+        s.engine->input.set_touches({});
+        s.tick();
+
+        // The wheel hands the view back to the mouse orbit, from where the fingers left it
+        // (the distance held in the mouse orbit's range).
+        const Vec3 left = s.camera().position();
+        const Vec3 aim = normalize(s.orbit_point() - left);
+        s.engine->input.set_axis("Mouse ScrollWheel", 0.0001f);
+        s.tick();
+        EXPECT_FALSE(show->touch);
+        EXPECT_TRUE(around->enabled());
+        EXPECT_FLOAT_EQ(around->distance, c.farthest);
+        EXPECT_NEAR(dot(normalize(s.orbit_point() - s.camera().position()), aim), 1, 1e-5f) << "the same view direction";
+    }
+}
+
+// The loading screens: the view follows every mouse movement around the shown tank.
+TEST(MouseOrbit2, TheLoadingScreensTurnTheirViewWithEveryMouseMovement) {
+    for (const char* scene : {"loadwave_juqing", "loadwave_duikang", "loadwave_duikang2"}) {
+        SCOPED_TRACE(scene);
+        Scene s(scene);
+        auto* orbit = s.engine->find("Main Camera")->get_component<MouseOrbit2>();
+        ASSERT_NE(orbit, nullptr);
+        const float x0 = orbit->x, y0 = orbit->y;
+        s.engine->input.set_axis("Mouse X", 2);
+        s.engine->input.set_axis("Mouse Y", 1);
+        s.tick();
+        EXPECT_FLOAT_EQ(orbit->x, x0 + 2 * 250 * 0.02f) << "no button needed";
+        EXPECT_FLOAT_EQ(orbit->y, y0 - 120 * 0.02f);
+        const Vec3 to_tank = s.orbit_point() - s.camera().position();
+        EXPECT_NEAR(length(to_tank), orbit->distance, 1e-3f);
+        EXPECT_NEAR(dot(normalize(to_tank), s.camera().forward()), 1, 1e-4f) << "looking at the tank";
+    }
 }
