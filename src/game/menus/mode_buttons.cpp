@@ -11,9 +11,12 @@
 #include "game/profile/profile_keys.hpp"
 #include "game/profile/zong_ms.hpp"
 
+#include <algorithm>
+
 ZK_REFLECT(ModeButton, zk::Component) {
     t.field("btn", &ModeButton::btn).field("tishiText", &ModeButton::tishiText);
 }
+ZK_REFLECT(ModeEntryText, zk::Component) { t.field("text", &ModeEntryText::text); }
 ZK_REFLECT(juqing, ModeButton) {}
 ZK_REFLECT(duikang, ModeButton) {}
 ZK_REFLECT(duikang2, ModeButton) {}
@@ -21,6 +24,23 @@ ZK_REFLECT(duikang2, ModeButton) {}
 std::string missing_scene_message(const std::string& scene) {
     return pick_language(LocalizationManager::GetSingleton(), std::string("该场景尚未开放：") + scene,
                          "Not in this version yet: " + scene);
+}
+
+std::string ModeEntryText::Line(int money, int free_entries) {
+    const std::string n = std::to_string(std::max(free_entries, 0));
+    LocalizationManager* lomg = LocalizationManager::GetSingleton();
+    if (free_entries > 0)
+        return pick_language(lomg, "免费入场券：" + n + " 张（本场使用 1 张，不扣金钱）",
+                             "Free entries: " + n + " (this battle uses one, no money taken)");
+    if (money > 0)
+        return pick_language(lomg, "入场费：200 金钱    免费入场券：0 张",
+                             "Entry fee: 200 money    Free entries: 0");
+    return pick_language(lomg, "金钱为 0 或以下：本场免费入场    免费入场券：0 张",
+                         "Money at 0 or below: this battle is free    Free entries: 0");
+}
+
+void ModeEntryText::on_enable() {
+    if (zk::Text* t = text.get()) t->text = Line(zongMS::zongmoney, profile().get(ProfileKey::jiangli));
 }
 
 void ModeButton::start() {

@@ -54,5 +54,16 @@ class duikang2 : public ModeButton {
     const char* BattleScene() const override { return "AF_shamo"; }
 };
 
+/// The mode panel's entry line: what the next battle costs and how many free entries the
+/// player holds, as the mode buttons will charge it (written each time the panel opens).
+class ModeEntryText : public zk::Component {
+  public:
+    zk::Ref<zk::Text> text;
+
+    void on_enable() override;
+    /// The line for a money total and a number of free entries, in the run's language.
+    static std::string Line(int money, int free_entries);
+};
+
 /// The refusal for a scene the build does not contain, in the run's language.
 std::string missing_scene_message(const std::string& scene);

@@ -88,13 +88,21 @@ TEST(SceneFlow, ModeButtonsChargeTheFeeOrAFreeEntryAndOpenTheirLoadingScreen) {
         const char* loading;
         int money_after, free_after;
         bool saved;
+        /// The panel's entry line, as the player reads it before choosing.
+        const char* line;
     };
+    const char* kFee = "Entry fee: 200 money    Free entries: 0";
     const Case cases[] = {
-        {"Canvas/Mode/VersusButton", 150, 0, "loadwave_duikang", -50, 0, true},
-        {"Canvas/Mode/VersusButton", -50, 0, "loadwave_duikang", -50, 0, false}, // at or below 0: free, nothing saved
-        {"Canvas/Mode/VersusButton", 0, 0, "loadwave_duikang", 0, 0, false},
-        {"Canvas/Mode/StoryButton", 500, 2, "loadwave_juqing", 500, 1, true}, // the ticket leaves the money alone
-        {"Canvas/Mode/Versus2Button", 900, 0, "loadwave_duikang2", 700, 0, true},
+        {"Canvas/Mode/VersusButton", 150, 0, "loadwave_duikang", -50, 0, true, kFee},
+        // At or below 0: free, nothing saved.
+        {"Canvas/Mode/VersusButton", -50, 0, "loadwave_duikang", -50, 0, false,
+         "Money at 0 or below: this battle is free    Free entries: 0"},
+        {"Canvas/Mode/VersusButton", 0, 0, "loadwave_duikang", 0, 0, false,
+         "Money at 0 or below: this battle is free    Free entries: 0"},
+        // The ticket leaves the money alone.
+        {"Canvas/Mode/StoryButton", 500, 2, "loadwave_juqing", 500, 1, true,
+         "Free entries: 2 (this battle uses one, no money taken)"},
+        {"Canvas/Mode/Versus2Button", 900, 0, "loadwave_duikang2", 700, 0, true, kFee},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button + std::string(" money ") + std::to_string(c.money));
@@ -108,6 +116,7 @@ TEST(SceneFlow, ModeButtonsChargeTheFeeOrAFreeEntryAndOpenTheirLoadingScreen) {
         MobileCtrl::MobilePeizhi = true;
         g.click("Canvas/Battles");
         ASSERT_TRUE(g.shown("Canvas/Mode"));
+        EXPECT_EQ(g.text("Canvas/Mode/Fee"), c.line);
         // A battle this build does not have is refused before anything is charged.
         const auto* mode = g.engine->find(c.button)->get_component<ModeButton>();
         if (!g.engine->content().find_scene(mode->BattleScene())) {
