@@ -209,27 +209,38 @@ void trackbool::Toggle() {
 
 // --- music
 
+namespace {
+/// Music on or off for the menus and the battles: the switch of the run, the music
+/// sources' volume.
+void apply_music(bool on) {
+    music::playing = on;
+    zk::AudioSource::music_volume = on ? 1.0f : 0.0f;
+}
+} // namespace
+
 void music::start() {
     on_click(this, button_of(musicBtn), [](music& s) { s.Toggle(); });
-    kaiguan = true;
-    playing = true;
-    if (zk::AudioSource* m = Music.get()) m->play();
-    set_text(btnText, "开");
+    // The stored choice, not always on: music switched off stays off in the next run.
+    kaiguan = profile().get(ProfileKey::musicoff) == 0;
+    apply_music(kaiguan);
+    if (zk::AudioSource* m = Music.get()) {
+        if (kaiguan) m->play();
+        else m->stop();
+    }
+    set_text(btnText, kaiguan ? "开" : "关");
 }
 
 void music::Toggle() {
     zk::AudioSource* m = Music.get();
-    if (m && m->is_playing()) {
-        m->stop();
-        kaiguan = playing = false;
-        zk::AudioSource::music_volume = 0;
-        set_text(btnText, "关");
-    } else {
-        if (m) m->play();
-        kaiguan = playing = true;
-        zk::AudioSource::music_volume = 1;
-        set_text(btnText, "开");
+    const bool on = !(m ? m->is_playing() : kaiguan);
+    if (m) {
+        if (on) m->play();
+        else m->stop();
     }
+    kaiguan = on;
+    apply_music(on);
+    profile().set(ProfileKey::musicoff, on ? 0 : 1);
+    set_text(btnText, on ? "开" : "关");
 }
 
 // --- battle appliers
@@ -356,6 +367,7 @@ void ApplyStoredSettings() {
     EffectCtrl::num = profile().get(ProfileKey::imageeffect);
     GrassBool::grasskaiguan = profile().get(ProfileKey::grassbool);
     trackbool::trackkaiguan = profile().get(ProfileKey::trackbool);
+    apply_music(profile().get(ProfileKey::musicoff) == 0);
     // A key never stored (or erased by reset-all) brings its option back to the default.
     for (const Option& o : options()) o.apply(profile().get(o.name), true);
 }

@@ -6,7 +6,7 @@
 // (the engine's first scene), so a battle entered before the settings screen has been
 // opened already plays with the player's settings. A key never stored keeps the option's
 // default: view distance 300, graphics quality as the engine starts (middle), no picture
-// effect, grass off, track marks shown.
+// effect, grass off, track marks shown, music on.
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -92,7 +92,8 @@ class trackbool : public zk::Component {
     void Toggle();
 };
 
-/// The music switch: plays or stops the screen's music (not stored).
+/// The music switch: plays or stops the screen's music, and with it the music of the menus
+/// and battles; stored at once (profile "musicoff"), like the other options.
 class music : public zk::Component {
   public:
     bool kaiguan = true;

@@ -42,6 +42,8 @@ inline constexpr const char* shiye = "shiye";
 inline constexpr const char* imageeffect = "imageeffect";
 inline constexpr const char* grassbool = "grassbool";
 inline constexpr const char* trackbool = "trackbool";
+/// Music: 0 on (also never stored), 1 off.
+inline constexpr const char* musicoff = "musicoff";
 /// Desktop settings. A never-stored key (0) is each one's default; percentages are
 /// stored plus one, so that 0 keeps meaning the default.
 /// "fullscreen": 0 window, 1 full screen. "resolution": 0 as started, 1 1280x720,

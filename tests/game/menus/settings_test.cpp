@@ -46,7 +46,9 @@ struct Screen {
             if (e.kind == zk::EngineEvent::Kind::Scene) loads.push_back(e.text);
         };
         profile().clear();
-        if (values.size()) EXPECT_TRUE(profile().set_all(values));
+        if (values.size()) {
+            EXPECT_TRUE(profile().set_all(values));
+        }
         auto error = engine->load_scene_now(scene);
         EXPECT_FALSE(error) << error->text();
         run(kDt);
@@ -95,7 +97,8 @@ TEST(Settings, AFreshProfileShowsTheDefaultsAndChangesNothing) {
 
 TEST(Settings, StoredValuesShowAndOneOutsideTheChoicesLeavesTheLevelAlone) {
     {
-        Screen s("zolvek_settings", {{"quality", 2}, {"shiye", 800}, {"imageeffect", 1}, {"grassbool", 1}, {"trackbool", 1}});
+        Screen s("zolvek_settings",
+                 {{"quality", 2}, {"shiye", 800}, {"imageeffect", 1}, {"grassbool", 1}, {"trackbool", 1}, {"musicoff", 1}});
         EXPECT_EQ(s.text(kG + "Quality/Value"), "High");
         EXPECT_EQ(zk::QualitySettings::level(), 4);
         EXPECT_EQ(s.text(kG + "ViewDistance/Value"), "800");
@@ -103,6 +106,8 @@ TEST(Settings, StoredValuesShowAndOneOutsideTheChoicesLeavesTheLevelAlone) {
         EXPECT_EQ(s.text(kG + "PictureStyle/Value"), "movie");
         EXPECT_EQ(s.text(kG + "Grass/Toggle/Label"), "open");
         EXPECT_EQ(s.text(kG + "TrackMarks/Toggle/Label"), "开");
+        EXPECT_EQ(s.text(kG + "Music/Toggle/Label"), "关");
+        EXPECT_FALSE(s.engine->find("Music")->get_component<zk::AudioSource>()->is_playing());
     }
     zk::QualitySettings::set_level(3);
     Screen s("zolvek_settings", {{"quality", 5}});
@@ -155,15 +160,18 @@ TEST(Settings, EveryButtonStoresItsOptionAtOnceAndAppliesIt) {
     EXPECT_FLOAT_EQ(zk::AudioListener::volume, 0);
     EXPECT_FLOAT_EQ(zk::AudioSource::effects_volume, 0);
     EXPECT_FLOAT_EQ(zk::CanvasScaler::display_scale, 1);
-    // Music is a switch of the screen's own, not stored.
+    // Music: stored at once like the others, and the battles' music follows it.
     auto* music_source = s.engine->find("Music")->get_component<zk::AudioSource>();
     EXPECT_TRUE(music_source->is_playing());
     s.click(kG + "Music/Toggle");
     EXPECT_FALSE(music_source->is_playing());
     EXPECT_EQ(s.text(kG + "Music/Toggle/Label"), "关");
+    EXPECT_EQ(profile().get(ProfileKey::musicoff), 1);
     EXPECT_FLOAT_EQ(zk::AudioSource::music_volume, 0) << "the battles' music follows the switch";
     s.click(kG + "Music/Toggle");
     EXPECT_TRUE(music_source->is_playing());
+    EXPECT_EQ(profile().get(ProfileKey::musicoff), 0);
+    EXPECT_FLOAT_EQ(zk::AudioSource::music_volume, 1);
     // The language: the screen opens again in it.
     s.loads.clear();
     s.click(kD + "Language/Next");
@@ -178,7 +186,8 @@ TEST(Settings, StoredOptionsHoldFromTheStartOfARunAndShowInTheBattle) {
     zk::QualitySettings::set_level(3);
     // No settings screen in this run: the versus battle opens straight away.
     Screen battle("zolvek_duikang", {{"quality", 0}, {"shiye", 800}, {"imageeffect", 1}, {"grassbool", 1},
-                                     {"trackbool", 1}, {"mousesens", 201}, {"uiscale", 151}, {"language", 1}});
+                                     {"trackbool", 1}, {"mousesens", 201}, {"uiscale", 151}, {"language", 1},
+                                     {"musicoff", 1}});
     EXPECT_EQ(zk::QualitySettings::level(), 1);
     EXPECT_EQ(QualitySetting::num, 0) << "no shell marks at the low option";
     EXPECT_FLOAT_EQ(battle.far_clip(), 800);
@@ -193,6 +202,8 @@ TEST(Settings, StoredOptionsHoldFromTheStartOfARunAndShowInTheBattle) {
     EXPECT_FLOAT_EQ(DesktopControls::MouseSensitivity, 2);
     EXPECT_FLOAT_EQ(zk::CanvasScaler::display_scale, 1.5f);
     EXPECT_EQ(LocalizationManager::GetSingleton()->Language(), "chinese");
+    EXPECT_FALSE(music::playing);
+    EXPECT_FLOAT_EQ(zk::AudioSource::music_volume, 0) << "the battle's music track is silent";
 }
 
 TEST(Settings, TheBattleDefaultsWithNothingStored) {
@@ -204,6 +215,8 @@ TEST(Settings, TheBattleDefaultsWithNothingStored) {
     const auto* curves = zk::Camera::main()->get_component<zk::ColorCorrectionCurves>();
     EXPECT_TRUE(!curves || !curves->enabled());
     EXPECT_FALSE(battle.engine->find_object_of_type<zk::Terrain>()->draw_trees_and_foliage);
+    EXPECT_TRUE(music::playing);
+    EXPECT_FLOAT_EQ(zk::AudioSource::music_volume, 1);
 }
 
 namespace {
@@ -224,8 +237,8 @@ TEST(SettingsBinary, ChosenOnTheScreenReadBackAfterARestartAndSeenInTheBattle) {
     const std::string store = (dir.dir() / "profile.sqlite").string();
     nlohmann::json events = nlohmann::json::array();
     int frame = 2;
-    for (const std::string b : {kG + "Quality/High", kG + "ViewDistance/D800", kG + "PictureStyle/Realistic",
-                                kG + "Grass/Toggle", kG + "TrackMarks/Toggle", kD + "Window/Next", kD + "MouseSensitivity/Next",
+    for (const std::string& b : {kG + "Quality/High", kG + "ViewDistance/D800", kG + "PictureStyle/Realistic",
+                                kG + "Grass/Toggle", kG + "TrackMarks/Toggle", kG + "Music/Toggle", kD + "Window/Next", kD + "MouseSensitivity/Next",
                                 kD + "InvertY/Next", kD + "MasterVolume/Next", kD + "EffectsVolume/Next",
                                 kD + "DisplayScale/Next", kD + "DisplayScale/Next", kD + "Language/Next", kD + "Language/Next"})
         events.push_back({{"frame", frame += 2}, {"click", b}});
@@ -237,7 +250,7 @@ TEST(SettingsBinary, ChosenOnTheScreenReadBackAfterARestartAndSeenInTheBattle) {
         "--scene zolvek_duikang --frames 3 --profile '" + store +
         "' --dump QualitySettings.level --dump QualitySetting.num --dump 'Main Camera/Camera.far_clip_plane'"
         " --dump EffectCtrl.num --dump 'Map/Terrain/Terrain.draw_trees_and_foliage'"
-        " --dump trackbool.trackkaiguan --dump DesktopControls.MouseSensitivity --dump DesktopControls.InvertY"
+        " --dump trackbool.trackkaiguan --dump music.playing --dump AudioSource.musicVolume --dump DesktopControls.MouseSensitivity --dump DesktopControls.InvertY"
         " --dump AudioListener.volume --dump AudioSource.effectsVolume --dump CanvasScaler.displayScale"
         " --dump LocalizationManager.Language");
     ASSERT_FALSE(battle["dumps"].empty()) << battle.dump();
@@ -248,6 +261,8 @@ TEST(SettingsBinary, ChosenOnTheScreenReadBackAfterARestartAndSeenInTheBattle) {
     EXPECT_EQ(v["EffectCtrl.num"], 2) << "realistic: the tone mapping (its applier is tested in the battle above)";
     EXPECT_EQ(v["Map/Terrain/Terrain.draw_trees_and_foliage"], true);
     EXPECT_EQ(v["trackbool.trackkaiguan"], 1);
+    EXPECT_EQ(v["music.playing"], false);
+    EXPECT_EQ(v["AudioSource.musicVolume"], 0);
     EXPECT_FLOAT_EQ(v["DesktopControls.MouseSensitivity"].get<float>(), 0.25f);
     EXPECT_EQ(v["DesktopControls.InvertY"], true);
     EXPECT_EQ(v["AudioListener.volume"], 0);
@@ -258,11 +273,13 @@ TEST(SettingsBinary, ChosenOnTheScreenReadBackAfterARestartAndSeenInTheBattle) {
     // And the screen shows them again, in English.
     const nlohmann::json screen = sim("--scene zolvek_settings --frames 3 --profile '" + store + "' --language ChineseSimplified" +
                                       " --dump '" + kG + "Quality/Value/Text.text' --dump '" + kD +
-                                      "Window/Value/Text.text' --dump '" + kD + "Language/Value/Text.text'");
+                                      "Window/Value/Text.text' --dump '" + kD + "Language/Value/Text.text'" +
+                                      " --dump '" + kG + "Music/Toggle/Label/Text.text'");
     const nlohmann::json w = screen["dumps"].back()["values"];
     EXPECT_EQ(w[kG + "Quality/Value/Text.text"], "High");
     EXPECT_EQ(w[kD + "Window/Value/Text.text"], "Full screen");
     EXPECT_EQ(w[kD + "Language/Value/Text.text"], "English");
+    EXPECT_EQ(w[kG + "Music/Toggle/Label/Text.text"], "关");
 }
 
 TEST(Settings, TheBattleHudHonoursTheDisplayScaleAsFarAsItsSmallestLayout) {
