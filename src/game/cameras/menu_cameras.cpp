@@ -5,6 +5,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/cameras/camera_views.hpp"
 
 #include <cmath>
@@ -58,6 +59,13 @@ void begin_orbit(Component& c, float& x, float& y) {
     if (auto* body = c.get_component<Rigidbody>()) body->freeze_rotation = true;
 }
 
+/// Whether a screen point lies on a widget that takes pointers (a button, a panel): a
+/// press there belongs to the menu, not to the camera.
+bool on_widget(Component& c, const Vec2& screen_point) {
+    const auto* ui = c.engine()->find_subsystem<UiSystem>();
+    return ui && ui->hit_test(screen_point);
+}
+
 } // namespace
 
 void CameraMenu::start() { begin_orbit(*this, x, y); }
@@ -65,7 +73,9 @@ void CameraMenu::start() { begin_orbit(*this, x, y); }
 void CameraMenu::update() {
     const Input& in = engine()->input;
     const int n = in.touch_count();
-    if (n == 1 && in.get_touch(0).phase == TouchPhase::Moved) {
+    // A finger that lands on a button presses the button; it does not turn the view.
+    if (n == 1 && in.get_touch(0).phase == TouchPhase::Began) finger_on_scene_ = !on_widget(*this, in.get_touch(0).position);
+    if (n == 1 && in.get_touch(0).phase == TouchPhase::Moved && finger_on_scene_) {
         // The engine reports a single finger's movement on the mouse axes.
         x += in.get_axis("Mouse X") * xSpeed * 0.02f;
         y -= in.get_axis("Mouse Y") * ySpeed * 0.02f;
@@ -102,10 +112,14 @@ void cameraaround::late_update() {
     if (!t) return;
     const Input& in = engine()->input;
     smoothness = 1 / clamp(camSmoothness, 0.01f, 1.0f);
-    if (in.get_mouse_button(0)) {
+    // A drag turns the view from the frame after the press (the mouse's way to the press
+    // point is no drag) and only when it began on the scene, not on a button.
+    if (in.get_mouse_button_down(0)) drag_on_scene_ = !on_widget(*this, in.mouse_position());
+    if (!in.get_mouse_button(0)) drag_on_scene_ = false;
+    if (in.get_mouse_button(0) && !in.get_mouse_button_down(0) && drag_on_scene_) {
         x += in.get_axis("Mouse X") * xSpeed * 0.02f;
         y -= in.get_axis("Mouse Y") * ySpeed * 0.02f;
-    } else if (prevButtonRight) {
+    } else if (!in.get_mouse_button(0) && prevButtonRight) {
         x = lerp_angle(transform().euler_angles().y, t->euler_angles().y, rotationDampening * zk::time().delta_time);
     }
     distance -= in.get_axis("Mouse ScrollWheel") * zoomRate * std::abs(distance);

@@ -35,6 +35,10 @@ class CameraMenu : public zk::Component {
     void start() override;
     void update() override;
     void late_update() override;
+
+  private:
+    /// Whether the one finger on the screen landed on the scene rather than on a widget.
+    bool finger_on_scene_ = true;
 };
 
 class cameraaround : public zk::Component {
@@ -64,6 +68,10 @@ class cameraaround : public zk::Component {
 
     void start() override;
     void late_update() override;
+
+  private:
+    /// Whether the held left button went down on the scene rather than on a widget.
+    bool drag_on_scene_ = false;
 };
 
 class MouseOrbit2 : public zk::Component {

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/cameras/menu_cameras.hpp"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,11 @@ TEST(CameraAround, TheWheelZoomsByItsShareOfTheDistanceAndADragOrbits) {
     engine.input.set_axis("Mouse X", 1);
     engine.tick(kDt);
     EXPECT_FLOAT_EQ(cam.x, x0);
+    // The way to the press point, in the press's own frame, is no drag.
     engine.input.set_mouse_button(0, true);
+    engine.input.set_axis("Mouse X", 1);
+    engine.tick(kDt);
+    EXPECT_FLOAT_EQ(cam.x, x0);
     engine.input.set_axis("Mouse X", 1);
     engine.tick(kDt);
     EXPECT_FLOAT_EQ(cam.x, x0 + 250 * 0.02f);
@@ -129,8 +134,9 @@ TEST(ShowcaseCamera, MouseAndFingersBothOrbitTheShownTankInTheMenuAndTheGarage) 
     struct Case {
         const char* scene;
         float nearest, farthest;
+        const char* button;
     };
-    for (const Case& c : {Case{"zolvek_menu", 7, 20}, Case{"shamo", 8, 20}}) {
+    for (const Case& c : {Case{"zolvek_menu", 7, 20, "Canvas/Battles"}, Case{"shamo", 8, 20, "Canvas/BackButton"}}) {
         SCOPED_TRACE(c.scene);
         Scene s(c.scene);
         auto* show = s.engine->find("Main Camera")->get_component<ShowcaseCamera>();
@@ -148,7 +154,9 @@ TEST(ShowcaseCamera, MouseAndFingersBothOrbitTheShownTankInTheMenuAndTheGarage) 
         // A drag: the left button held (the window also makes it a finger) turns the view once.
         const float x0 = around->x;
         s.engine->input.set_mouse_button(0, true);
+        s.engine->input.set_axis("Mouse X", 40); // the way to the press point
         s.tick();
+        EXPECT_FLOAT_EQ(around->x, x0);
         s.engine->input.set_axis("Mouse X", 1);
         s.engine->input.set_touches({Touch{0, {640, 420}, {10, 0}, TouchPhase::Moved, true}});
         s.tick();
@@ -156,6 +164,22 @@ TEST(ShowcaseCamera, MouseAndFingersBothOrbitTheShownTankInTheMenuAndTheGarage) 
         s.engine->input.set_mouse_button(0, false);
         s.engine->input.set_touches({});
         s.tick();
+        // A press on a button is the button's: dragging from there leaves the view alone.
+        const zk::GameObject* button = s.engine->find(c.button);
+        ASSERT_NE(button, nullptr);
+        const Rect r = button->get_component<RectTransform>()->screen_rect();
+        s.engine->input.set_mouse_position(r.center());
+        s.tick();
+        s.engine->input.set_mouse_button(0, true);
+        s.tick();
+        s.engine->input.set_axis("Mouse X", 3);
+        s.tick();
+        EXPECT_FLOAT_EQ(around->x, x0 + 250 * 0.02f);
+        // Let go off the button, so it is no click either.
+        s.engine->input.set_mouse_position(Vec2(640, 420));
+        s.engine->input.set_mouse_button(0, false);
+        s.tick();
+        EXPECT_EQ(s.engine->scene_name(), c.scene);
         const Vec3 seen = s.camera().position();
 
         // Two fingers land: the touch orbit takes the view as it is.
