@@ -329,7 +329,8 @@ void WeaponLauncher::rayAiming() {
 }
 
 void WeaponLauncher::on_gui() {
-    if (!OnActive) return;
+    // The pause menu covers the battle: no lock marks or crosshair drawn over it.
+    if (!OnActive || engine()->time.time_scale == 0) return;
     zk::Camera* cam = CurrentCamera.get();
     if (ShowHUD && cam)
         if (zk::GameObject* mark = crosshair.get())

@@ -328,3 +328,23 @@ TEST(SceneFlowHarness, TheSameByKeyboardOnly) {
     ASSERT_GE(money.size(), 2u);
     EXPECT_EQ(money[1], -50);
 }
+
+// The pause menu covers the battle: the gun's lock marks and crosshair, drawn over the
+// picture while it runs, are not drawn over the menu.
+TEST(SceneFlow, ThePauseMenuHasNoLockMarksOrCrosshairDrawnOverIt) {
+    Game g("zolvek_duikang");
+    auto drawn_by_guns = [&g] {
+        int n = 0;
+        for (const auto& call : g.ui().gui_draw_list().calls)
+            n += call.source.find("/WeaponLauncher") != std::string::npos;
+        return n;
+    };
+    g.run(1.0f);
+    ASSERT_GT(drawn_by_guns(), 0) << "the battle draws the crosshair and the red tanks' marks";
+    g.engine->input.set_key("Escape", true);
+    g.run(kDt);
+    g.engine->input.set_key("Escape", false);
+    g.run(0.1f);
+    ASSERT_TRUE(g.shown("Canvas/GameMenu")) << "paused";
+    EXPECT_EQ(drawn_by_guns(), 0);
+}
