@@ -271,7 +271,8 @@ namespace {
 
 struct Option {
     const char* name;
-    /// The stored value of each choice (the first is also what a never-stored key means).
+    /// The stored value of each choice, in the order "<" and ">" step through them
+    /// (smallest first). 0 is the default, also what a never-stored key means.
     std::vector<int> values;
     std::vector<const char*> chinese, english;
     void (*apply)(int value, bool at_start);
@@ -297,22 +298,22 @@ const std::vector<Option>& options() {
          {"As started", "1280x720", "1600x900", "1920x1080", "2560x1440"},
          [](int v, bool s) { apply_resolution(profile().get("fullscreen"), v, s); }},
         // Percent + 1, so a never-stored key (0) is the default factor 1.
-        {"mousesens", {0, 26, 51, 76, 151, 201, 301}, {"100%", "25%", "50%", "75%", "150%", "200%", "300%"},
-         {"100%", "25%", "50%", "75%", "150%", "200%", "300%"},
+        {"mousesens", {26, 51, 76, 0, 151, 201, 301}, {"25%", "50%", "75%", "100%", "150%", "200%", "300%"},
+         {"25%", "50%", "75%", "100%", "150%", "200%", "300%"},
          [](int v, bool) { DesktopControls::MouseSensitivity = percent(v); }},
         {"inverty", {0, 1}, {"关", "开"}, {"off", "on"}, [](int v, bool) { DesktopControls::InvertY = v != 0; }},
         // The frame-rate display (ShowFps2); F3 switches the same stored value.
         {"showfps", {0, 1}, {"关", "开"}, {"off", "on"}, [](int v, bool) { ShowFps2::show = v != 0; }},
-        {"mastervolume", {0, 1, 26, 51, 76}, {"100%", "0%", "25%", "50%", "75%"}, {"100%", "0%", "25%", "50%", "75%"},
+        {"mastervolume", {1, 26, 51, 76, 0}, {"0%", "25%", "50%", "75%", "100%"}, {"0%", "25%", "50%", "75%", "100%"},
          [](int v, bool) { zk::AudioListener::volume = percent(v); }},
-        {"effectsvolume", {0, 1, 26, 51, 76}, {"100%", "0%", "25%", "50%", "75%"}, {"100%", "0%", "25%", "50%", "75%"},
+        {"effectsvolume", {1, 26, 51, 76, 0}, {"0%", "25%", "50%", "75%", "100%"}, {"0%", "25%", "50%", "75%", "100%"},
          [](int v, bool) { zk::AudioSource::effects_volume = percent(v); }},
         {"language", {0, 1, 2}, {"跟随系统", "中文", "English"}, {"System", "中文", "English"},
          [](int v, bool) {
              LocalizationManager::Preference = v;
              LocalizationManager::ResetSingleton();
          }},
-        {"uiscale", {0, 76, 126, 151, 201}, {"100%", "75%", "125%", "150%", "200%"}, {"100%", "75%", "125%", "150%", "200%"},
+        {"uiscale", {76, 0, 126, 151, 201}, {"75%", "100%", "125%", "150%", "200%"}, {"75%", "100%", "125%", "150%", "200%"},
          [](int v, bool) { zk::CanvasScaler::display_scale = percent(v); }},
     };
     return o;
@@ -324,10 +325,11 @@ const Option* find_option(const std::string& name) {
     return nullptr;
 }
 
-/// The choice the stored value matches (the first when none does).
+/// The choice the stored value matches (the default's when none does).
 size_t choice_of(const Option& o) {
     const int v = profile().get(o.name);
-    const auto it = std::find(o.values.begin(), o.values.end(), v);
+    auto it = std::find(o.values.begin(), o.values.end(), v);
+    if (it == o.values.end()) it = std::find(o.values.begin(), o.values.end(), 0);
     return it == o.values.end() ? 0 : static_cast<size_t>(it - o.values.begin());
 }
 

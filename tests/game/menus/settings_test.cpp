@@ -135,12 +135,17 @@ TEST(Settings, EveryButtonStoresItsOptionAtOnceAndAppliesIt) {
         {kG + "FrameRate/Next", "showfps", 1, kG + "FrameRate/Value", "on"},
         {kD + "Window/Next", "fullscreen", 1, kD + "Window/Value", "Full screen"},
         {kD + "Resolution/Next", "resolution", 1, kD + "Resolution/Value", "1280x720"},
-        {kD + "MouseSensitivity/Next", "mousesens", 26, kD + "MouseSensitivity/Value", "25%"},
+        // "<" lowers and ">" raises the value, from the default in the middle of the list.
+        {kD + "MouseSensitivity/Prev", "mousesens", 76, kD + "MouseSensitivity/Value", "75%"},
+        {kD + "MouseSensitivity/Next", "mousesens", 0, kD + "MouseSensitivity/Value", "100%"},
+        {kD + "MouseSensitivity/Next", "mousesens", 151, kD + "MouseSensitivity/Value", "150%"},
         {kD + "InvertY/Next", "inverty", 1, kD + "InvertY/Value", "on"},
-        {kD + "MasterVolume/Next", "mastervolume", 1, kD + "MasterVolume/Value", "0%"},
-        {kD + "EffectsVolume/Next", "effectsvolume", 1, kD + "EffectsVolume/Value", "0%"},
-        {kD + "DisplayScale/Next", "uiscale", 76, kD + "DisplayScale/Value", "75%"},
-        {kD + "DisplayScale/Prev", "uiscale", 0, kD + "DisplayScale/Value", "100%"},
+        {kD + "MasterVolume/Next", "mastervolume", 0, kD + "MasterVolume/Value", "100%"}, // already the loudest
+        {kD + "MasterVolume/Prev", "mastervolume", 76, kD + "MasterVolume/Value", "75%"},
+        {kD + "EffectsVolume/Prev", "effectsvolume", 76, kD + "EffectsVolume/Value", "75%"},
+        {kD + "EffectsVolume/Prev", "effectsvolume", 51, kD + "EffectsVolume/Value", "50%"},
+        {kD + "DisplayScale/Prev", "uiscale", 76, kD + "DisplayScale/Value", "75%"},
+        {kD + "DisplayScale/Next", "uiscale", 0, kD + "DisplayScale/Value", "100%"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -153,12 +158,12 @@ TEST(Settings, EveryButtonStoresItsOptionAtOnceAndAppliesIt) {
     EXPECT_EQ(EffectCtrl::num, 2);
     EXPECT_EQ(GrassBool::grasskaiguan, 1);
     EXPECT_EQ(trackbool::trackkaiguan, 1);
-    EXPECT_FLOAT_EQ(DesktopControls::MouseSensitivity, 0.25f);
+    EXPECT_FLOAT_EQ(DesktopControls::MouseSensitivity, 1.5f);
     EXPECT_TRUE(DesktopControls::InvertY);
     EXPECT_TRUE(ShowFps2::show) << "the frame-rate display is on";
     ShowFps2::show = false;
-    EXPECT_FLOAT_EQ(zk::AudioListener::volume, 0);
-    EXPECT_FLOAT_EQ(zk::AudioSource::effects_volume, 0);
+    EXPECT_FLOAT_EQ(zk::AudioListener::volume, 0.75f);
+    EXPECT_FLOAT_EQ(zk::AudioSource::effects_volume, 0.5f);
     EXPECT_FLOAT_EQ(zk::CanvasScaler::display_scale, 1);
     // Music: stored at once like the others, and the battles' music follows it.
     auto* music_source = s.engine->find("Music")->get_component<zk::AudioSource>();
@@ -238,12 +243,16 @@ TEST(SettingsBinary, ChosenOnTheScreenReadBackAfterARestartAndSeenInTheBattle) {
     nlohmann::json events = nlohmann::json::array();
     int frame = 2;
     for (const std::string& b : {kG + "Quality/High", kG + "ViewDistance/D800", kG + "PictureStyle/Realistic",
-                                kG + "Grass/Toggle", kG + "TrackMarks/Toggle", kG + "Music/Toggle", kD + "Window/Next", kD + "MouseSensitivity/Next",
-                                kD + "InvertY/Next", kD + "MasterVolume/Next", kD + "EffectsVolume/Next",
-                                kD + "DisplayScale/Next", kD + "DisplayScale/Next", kD + "Language/Next", kD + "Language/Next"})
+                                kG + "Grass/Toggle", kG + "TrackMarks/Toggle", kG + "Music/Toggle", kD + "Window/Next",
+                                kD + "MouseSensitivity/Prev", kD + "MouseSensitivity/Prev",
+                                kD + "MouseSensitivity/Prev", kD + "InvertY/Next",
+                                kD + "MasterVolume/Prev", kD + "MasterVolume/Prev", kD + "MasterVolume/Prev",
+                                kD + "MasterVolume/Prev", kD + "EffectsVolume/Prev", kD + "EffectsVolume/Prev",
+                                kD + "EffectsVolume/Prev", kD + "EffectsVolume/Prev", kD + "DisplayScale/Next",
+                                kD + "Language/Next", kD + "Language/Next"})
         events.push_back({{"frame", frame += 2}, {"click", b}});
     dir.write("choose.json", nlohmann::json{{"events", events}}.dump());
-    sim("--scene zolvek_settings --frames 40 --profile '" + store + "' --script '" + (dir.dir() / "choose.json").string() + "'");
+    sim("--scene zolvek_settings --frames 70 --profile '" + store + "' --script '" + (dir.dir() / "choose.json").string() + "'");
 
     // A new process: the battle, with no settings screen in between.
     const nlohmann::json battle = sim(
