@@ -27,7 +27,12 @@ Rect rect_of(const Button& b) {
 }
 } // namespace
 
-void MenuNavigation::on_enable() { order_ = ++next_order; }
+void MenuNavigation::on_enable() {
+    order_ = ++next_order;
+    select_on_top_ = false;
+    for (const MenuNavigation* n : engine()->find_objects_of_type<MenuNavigation>())
+        if (n != this && n->selected) select_on_top_ = true;
+}
 
 void MenuNavigation::on_disable() { select(nullptr); }
 
@@ -108,7 +113,16 @@ void MenuNavigation::activate() {
 void MenuNavigation::update() {
     // A selection that was hidden (its panel closed) is dropped.
     if (Button* b = selected.get(); b && !b->is_active_and_enabled()) select(nullptr);
-    if (!on_top()) return;
+    const bool top = on_top();
+    // Only the navigator that takes the keys shows its selection.
+    if (Button* b = selected.get()) b->nav_selected = top;
+    if (!top) return;
+    if (select_on_top_ && !selected) {
+        select_on_top_ = false;
+        move(0, 0); // the first button (or `first`)
+        return;
+    }
+    select_on_top_ = false;
     const Input& in = engine()->input;
     const auto down = [&in](const char* a, const char* b) { return in.get_key_down(a) || in.get_key_down(b); };
     if (down("UpArrow", "GamepadDPadUp")) move(0, 1);

@@ -4,7 +4,9 @@
 // selection to the nearest button in that direction, Tab and Shift+Tab step through the
 // buttons in reading order, Return (or the pad's A button) clicks the selected one.
 // When several navigators are active, the one enabled last (the panel opened on top)
-// takes the keys.
+// takes the keys and shows its selection; the ones below keep theirs hidden until they
+// are on top again. A panel opened while the keys are in use (another navigator had a
+// selection) selects its first button at once.
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -45,6 +47,8 @@ public:
 private:
     void select(Button* b);
     unsigned long long order_ = 0;
+    /// Opened while another navigator had a selection: select at once when on top.
+    bool select_on_top_ = false;
 };
 
 } // namespace zk

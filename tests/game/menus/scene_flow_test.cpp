@@ -228,16 +228,25 @@ TEST(SceneFlow, ArrowKeysMoveTheSelectionToTheNearestButtonAndReturnClicksIt) {
     EXPECT_EQ(selected(), "Canvas/MapsButton");
     key("Return");
     EXPECT_TRUE(g.shown("Canvas/MapPanel"));
-    // The panel opened on top takes the keys, starting at its first map.
+    // The panel opened on top takes the keys, its first map selected at once (the keys
+    // are in use); the menu's own selection stays, undrawn, below it.
     auto* panel = g.engine->find("Canvas/MapPanel")->get_component<zk::MenuNavigation>();
     EXPECT_TRUE(panel->on_top());
     EXPECT_FALSE(nav->on_top());
-    key("DownArrow");
+    ASSERT_TRUE(panel->selected);
     EXPECT_EQ(panel->selected->game_object().name, "BuyudaoButton");
+    EXPECT_TRUE(panel->selected->nav_selected);
+    EXPECT_FALSE(nav->selected->nav_selected) << "one gold frame on screen, where the keys go";
     key("RightArrow");
     EXPECT_EQ(panel->selected->game_object().name, "ConglinButton");
     key("DownArrow");
     EXPECT_EQ(panel->selected->game_object().name, "CityButton");
+    // Closing the panel gives the keys, and the frame, back to the menu's button.
+    g.click("Canvas/MapPanel/CloseButton");
+    g.run(kDt);
+    EXPECT_TRUE(nav->on_top());
+    EXPECT_EQ(selected(), "Canvas/MapsButton");
+    EXPECT_TRUE(nav->selected->nav_selected);
 }
 
 namespace {
@@ -311,7 +320,7 @@ TEST(SceneFlowHarness, TheSameByKeyboardOnly) {
     const nlohmann::json events = nlohmann::json::array({
         tap(380, "DownArrow"), // shows the selection: the battle-entry button
         tap(382, "Return"),    // opens the mode panel, whose own navigation takes the keys
-        tap(384, "DownArrow"), // the story battle
+                               // with its first button, the story battle, selected
         tap(386, "DownArrow"), // the versus battle
         tap(388, "Return"),
         {{"frame", 760}, {"set", {{"TeamBattle.timeleft", 2}}}},
