@@ -149,6 +149,10 @@ public:
     // --- frame loop
     /// One frame of `real_dt` seconds of real time.
     void tick(float real_dt);
+    /// Scaled seconds handed to the frame loop that no fixed step has used yet: a battle
+    /// entered from another scene starts with what that scene left, so a replay carries it.
+    double fixed_step_remainder() const { return fixed_accumulator_; }
+    void set_fixed_step_remainder(double seconds) { fixed_accumulator_ = seconds; }
 
     template <class S> S& subsystem() {
         auto it = subsystems_.find(typeid(S));

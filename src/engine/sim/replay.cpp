@@ -454,6 +454,7 @@ std::string encode_replay(const Replay& r) {
     w.u8(r.ended_by_unload ? 1 : 0);
     w.var(static_cast<uint32_t>(r.screen_width));
     w.var(static_cast<uint32_t>(r.screen_height));
+    w.f64(r.fixed_step_remainder);
     w.str(r.statics_json);
     w.var(r.profile.size());
     for (const auto& [k, v] : r.profile) {
@@ -498,11 +499,13 @@ std::string decode_replay(std::string_view bytes, Replay& out, bool header_only)
     rp.final_hash = h.str(64);
     const uint8_t by_unload = h.u8();
     const uint64_t sw = h.var(), sh = h.var();
+    rp.fixed_step_remainder = h.f64();
     rp.statics_json = h.str(kMaxStaticsBytes);
     const uint64_t keys = h.var();
     if (h.failed()) return "the header is damaged";
     if (by_unload > 1 || sw < 1 || sw > 65536 || sh < 1 || sh > 65536 || !std::isfinite(rp.seconds) ||
-        rp.seconds < 0 || rp.scene.empty() || keys > kMaxProfileKeys)
+        rp.seconds < 0 || rp.scene.empty() || keys > kMaxProfileKeys || !std::isfinite(rp.fixed_step_remainder) ||
+        rp.fixed_step_remainder < -1 || rp.fixed_step_remainder > 3600)
         return "the header holds impossible values";
     rp.ended_by_unload = by_unload == 1;
     rp.screen_width = static_cast<int>(sw);
@@ -607,6 +610,7 @@ void ReplayRecorder::scene_adopting(Engine& engine, const std::string& name) {
     if (auto* store = engine.find_subsystem<StoreSubsystem>()) pending_.profile = store->store().all();
     pending_.screen_width = Screen::width();
     pending_.screen_height = Screen::height();
+    pending_.fixed_step_remainder = engine.fixed_step_remainder();
     // Each scene its own seed, set before its objects wake (a battle's draws then
     // start from the seed its replay holds): the run's for the first scene, then one
     // made from it and the scene's number.
@@ -754,6 +758,7 @@ std::string ReplayPlayer::start(Engine& engine, Replay replay, const std::filesy
         return "the replay's starting values are damaged";
     }
     Screen::set_size(replay_.screen_width, replay_.screen_height);
+    engine.set_fixed_step_remainder(replay_.fixed_step_remainder);
     seeded_ = false;
     if (auto e = engine.load_scene_now(replay_.scene)) return e->text();
     return {};

@@ -25,7 +25,7 @@
 namespace zk {
 
 /// The format this game writes and the only one it reads.
-constexpr uint16_t kReplayFormatVersion = 1;
+constexpr uint16_t kReplayFormatVersion = 2;
 /// Replays kept in the folder when the setting is absent.
 constexpr int kDefaultReplaysKept = 20;
 /// The profile key of that setting (0: record none).
@@ -79,6 +79,9 @@ struct Replay {
     /// scene unloads in its last frame), else after the last frame.
     bool ended_by_unload = false;
     int screen_width = 1280, screen_height = 720;
+    /// Seconds the frame loop held for the next fixed step as the battle came in (a
+    /// battle entered from the menu starts with what the menu left).
+    double fixed_step_remainder = 0;
     /// The run-wide values (every static with a setter) as the battle scene came in.
     std::string statics_json;
     std::vector<std::pair<std::string, int>> profile;

@@ -40,6 +40,7 @@ Replay sample() {
     r.ended_by_unload = true;
     r.screen_width = 3840;
     r.screen_height = 2160;
+    r.fixed_step_remainder = 0.013333333333333;
     r.statics_json = R"({"TankGame.Money":120,"AIDifficulty.Level":"hard"})";
     r.profile = {{"Money", 5000}, {"caizhi", -3}};
     ReplayFrame f1;
@@ -118,6 +119,7 @@ TEST(ReplayFormat, EveryInputChangeSurvivesWritingAndReading) {
     EXPECT_EQ(out.final_hash, in.final_hash);
     EXPECT_TRUE(out.ended_by_unload);
     EXPECT_EQ(out.screen_width, 3840);
+    EXPECT_EQ(std::bit_cast<uint64_t>(out.fixed_step_remainder), std::bit_cast<uint64_t>(in.fixed_step_remainder));
     EXPECT_EQ(out.statics_json, in.statics_json);
     EXPECT_EQ(out.profile, in.profile);
     ASSERT_EQ(out.frames.size(), in.frames.size());

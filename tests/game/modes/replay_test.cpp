@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sys/wait.h>
 
@@ -127,6 +128,61 @@ TEST_F(Replays, ABattleRecordedInTheWindowPlaysBackHeadless) {
     EXPECT_TRUE(rep["matches"].get<bool>()) << rep["state_hash"] << " vs recorded " << rep["recorded_hash"];
 }
 
+TEST_F(Replays, ABattleEnteredThroughTheMenuInTheWindowPlaysBackHeadless) {
+    // The whole way a player comes to a battle: the logo, the main menu, the mode panel by
+    // the keys, the loading screen, then the battle, in the (offscreen) window. The player
+    // has money (the entry fee is paid on the way) and the hard level as the setting; W and
+    // the mouse button are held from the menu into the battle. The menu frames leave the
+    // fixed-step clock part-way to its next step, which the battle starts from.
+    const fs::path profile = dir / "profile.sqlite";
+    const Outcome made = run("sim --content " + kContent + " --profile " + profile.string() +
+                             " --scene zolvek_menu --frames 1 --set Profile.Money=500 --set Profile.AIDifficulty=2");
+    ASSERT_EQ(made.code, 0) << made.err;
+    auto tap = [](int frame, const char* key) { return json{{"frame", frame}, {"keys_down", {key}}, {"keys_up", {key}}}; };
+    const json events = json::array({
+        tap(380, "DownArrow"), // the menu: the battle-entry button
+        tap(382, "Return"),    // the mode panel, its first button (the story battle) selected
+        {{"frame", 385}, {"mouse_position", {300, 200}}, {"mouse_down", {0}}},
+        tap(386, "DownArrow"), // the versus battle
+        {{"frame", 387}, {"keys_down", {"W"}}},
+        tap(388, "Return"),    // its loading screen, then the battle
+        {{"frame", 760}, {"mouse_up", {0}}, {"axes", {{"Mouse X", 2.0}}}},
+        {{"frame", 900}, {"mouse_down", {0}}, {"axes", {{"Mouse X", 3.0}, {"Mouse Y", -1.0}}}},
+        {{"frame", 905}, {"mouse_up", {0}}},
+        {{"frame", 1000}, {"keys_up", {"W"}}, {"keys_down", {"A", "Space"}}},
+        {{"frame", 1001}, {"keys_up", {"Space"}}},
+        {{"frame", 1100}, {"keys_up", {"A"}}, {"keys_down", {"Q"}}},
+        {{"frame", 1101}, {"keys_up", {"Q"}}},
+        {{"frame", 1200}, {"autopilot", true}},
+    });
+    const fs::path file = dir / "menu.zkreplay";
+    const auto shot = zk_test::run_screenshot("replay_menu_recording",
+                                              "--profile " + profile.string() + " --frames 3600 --skip-seconds 29.5" +
+                                                  " --record " + file.string(),
+                                              json{{"events", events}}.dump());
+    ASSERT_FALSE(shot.empty()) << shot.log;
+
+    zk::Replay rec;
+    ASSERT_EQ(zk::load_replay(file, rec), "");
+    EXPECT_EQ(rec.scene, "zolvek_duikang");
+    EXPECT_EQ(rec.mode, "versus");
+    const std::map<std::string, int> keys(rec.profile.begin(), rec.profile.end());
+    EXPECT_EQ(keys.count("Money") ? keys.at("Money") : -1, 300) << "the fee is paid before the battle";
+    EXPECT_EQ(keys.count("AIDifficulty") ? keys.at("AIDifficulty") : -1, 2);
+    EXPECT_GT(rec.fixed_step_remainder, 0);
+    // The battle from its first frame to the picture: the frames before it are the menu's.
+    EXPECT_GT(rec.frames.size(), 2700u);
+    EXPECT_LT(rec.frames.size(), 3000u);
+
+    const Outcome play = run("sim --content " + kContent + " --replay " + file.string());
+    ASSERT_EQ(play.code, 0) << play.err;
+    const json rep = json::parse(play.out, nullptr, false);
+    ASSERT_TRUE(rep.is_object()) << play.out;
+    EXPECT_EQ(rep["frames"], rec.frames.size());
+    EXPECT_TRUE(rep["values_not_set"].empty()) << rep["values_not_set"];
+    EXPECT_TRUE(rep["matches"].get<bool>()) << rep["state_hash"] << " vs recorded " << rep["recorded_hash"];
+}
+
 TEST_F(Replays, CutChangedOrForeignFilesAreRefusedWithAMessage) {
     json rec;
     const fs::path file = record("zolvek_duikang", 3, 8, rec);
@@ -153,11 +209,11 @@ TEST_F(Replays, CutChangedOrForeignFilesAreRefusedWithAMessage) {
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x10;
     std::string newer = bytes;
-    newer[8] = 2; // the format number follows the eight-byte mark
+    newer[8] = 3; // the format number follows the eight-byte mark
     const Case cases[] = {
         {"cut", bytes.substr(0, bytes.size() * 2 / 3), "cut short"},
         {"changed", flipped, "check sum"},
-        {"newer format", newer, "replay format 2"},
+        {"newer format", newer, "replay format 3"},
         {"not a replay", "{\"events\": []}", "not a replay file"},
     };
     for (const Case& c : cases) {
