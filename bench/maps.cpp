@@ -4,6 +4,7 @@
 // the interface, at the default quality. The game aims at 120 frames per second and at a
 // load under a second.
 
+#include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/window.hpp"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -54,6 +56,47 @@ void BM_MapFrameHeadless(benchmark::State& state) {
     state.SetLabel(map_of(state));
 }
 
+struct DrawnFrame {
+    double ms = 0;
+    double draw_calls = 0;
+    double triangles = 0;
+};
+
+// The same battle moment drawn `frames` times, with the map's scenery merged or each
+// part through its own renderer.
+DrawnFrame drawn_frame(zk::Window& window, const char* map, bool merged, int frames, benchmark::State* state) {
+    zk::Engine engine(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});
+    engine.content().merge_map_scenery = merged;
+    engine.subsystem<zk::RenderSystem>();
+    zk::QualitySettings::set_level(3, true);
+    if (auto e = engine.load_scene_now(map)) {
+        if (state) state->SkipWithError(e->text().c_str());
+        return {};
+    }
+    BattleDrawing drawing(engine, window);
+    for (int i = 0; i < 60; ++i) drawing.frame(1.0f / 120);
+    DrawnFrame out;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (state) {
+        for (auto _ : *state) {
+            drawing.frame(1.0f / 120);
+            glFinish();
+        }
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            drawing.frame(1.0f / 120);
+            glFinish();
+        }
+    }
+    const double n = state ? static_cast<double>(state->iterations()) : frames;
+    out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n;
+    out.draw_calls = engine.subsystem<zk::RenderSystem>().last_frame().draw_calls;
+    out.triangles = static_cast<double>(engine.subsystem<zk::RenderSystem>().last_frame().triangles);
+    return out;
+}
+
+// The timed loop draws the merged scenery, as the game does; the same moment without
+// merging is drawn first (as many frames) for the ratios.
 void BM_MapFrameRendered(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     zk::set_console_log(false);
@@ -67,25 +110,17 @@ void BM_MapFrameRendered(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    {
-        zk::Engine engine(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});
-        engine.subsystem<zk::RenderSystem>();
-        zk::QualitySettings::set_level(3, true);
-        if (auto e = engine.load_scene_now(map_of(state))) {
-            state.SkipWithError(e->text().c_str());
-            return;
-        }
-        BattleDrawing drawing(engine, *window);
-        for (int i = 0; i < 60; ++i)
-            drawing.frame(1.0f / 120);
-        for (auto _ : state) {
-            drawing.frame(1.0f / 120);
-            glFinish();
-        }
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["draw_calls"] = engine.subsystem<zk::RenderSystem>().last_frame().draw_calls;
-        state.counters["triangles"] = static_cast<double>(engine.subsystem<zk::RenderSystem>().last_frame().triangles);
-    }
+    const DrawnFrame merged = drawn_frame(*window, map_of(state), true, 0, &state);
+    if (state.error_occurred()) return;
+    const int frames = static_cast<int>(std::clamp<benchmark::IterationCount>(state.iterations(), 30, 300));
+    const DrawnFrame unmerged = drawn_frame(*window, map_of(state), false, frames, nullptr);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = merged.draw_calls;
+    state.counters["triangles"] = merged.triangles;
+    state.counters["unmerged_draw_calls"] = unmerged.draw_calls;
+    state.counters["unmerged_ms"] = unmerged.ms;
+    state.counters["draw_call_ratio"] = merged.draw_calls / std::max(1.0, unmerged.draw_calls);
+    state.counters["ms_ratio"] = merged.ms / std::max(1e-9, unmerged.ms);
     state.SetLabel(map_of(state));
 }
 

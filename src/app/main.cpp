@@ -146,6 +146,8 @@ int main(int argc, char** argv) {
     auto* join_opt = play->add_option("--join", join_address, "join the battle hosted at ADDRESS[:PORT]");
     host_opt->excludes(join_opt);
     play->add_flag("--verbose", po.verbose, "print every log line (default: warnings and errors only)");
+    play->add_flag("--unmerged-scenery", po.unmerged_scenery,
+                   "draw a map's buildings and rocks part by part, not merged (to compare pictures)");
     play->add_option("--ads", adsdk::Settings::Provider, "advertising provider: none (default) or test (local test ads)")
         ->check(CLI::IsMember({"none", "test"}));
     static float cli_sensitivity = 1;

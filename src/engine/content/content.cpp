@@ -1,6 +1,7 @@
 #include "engine/content/content.hpp"
 
 #include "engine/content/map.hpp"
+#include "engine/render/static_batch.hpp"
 
 #include "engine/core/accessors.hpp"
 #include "engine/core/clone.hpp"
@@ -483,13 +484,19 @@ ContentResult<BuiltScene> Content::build_scene_json(const std::string& text, con
     if (j.contains("objects") && !j["objects"].is_array())
         return ContentError{label, "/objects", "expected a list of objects"};
     SceneBuilder b(*this, label, scene.objects);
-    for (size_t i = 0; i < map.objects.size() && !b.error; ++i) b.object(map.objects[i].object, map.objects[i].place, nullptr);
+    std::vector<GameObject*> map_roots;
+    for (size_t i = 0; i < map.objects.size() && !b.error; ++i)
+        map_roots.push_back(b.object(map.objects[i].object, map.objects[i].place, nullptr));
     if (j.contains("objects")) {
         const Json& objs = j["objects"];
         for (size_t i = 0; i < objs.size() && !b.error; ++i) b.object(objs[i], "/objects/" + std::to_string(i), nullptr);
     }
     if (!b.error) b.apply_fields();
     if (b.error) return *b.error;
+    if (merge_map_scenery && !map_roots.empty()) {
+        auto merged = merge_static_meshes(map_roots, kSceneryCell);
+        for (auto& go : merged.batches) scene.objects.push_back(std::move(go));
+    }
     return scene;
 }
 

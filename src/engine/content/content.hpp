@@ -72,6 +72,14 @@ public:
     /// Builds objects from JSON text as if it were a scene file named `label`.
     ContentResult<BuiltScene> build_scene_json(const std::string& text, const std::string& label);
 
+    /// Whether a map's scenery is drawn through merged meshes (see static_batch.hpp);
+    /// off only to compare against the unmerged drawing.
+    bool merge_map_scenery = true;
+    /// Side of the square patches of ground a map's scenery is merged by, in metres:
+    /// large enough for few draw calls, small enough for the camera to skip patches
+    /// out of view.
+    static constexpr float kSceneryCell = 80;
+
     // --- templates (content/templates/NAME.json), loaded once and kept
     ContentResult<const GameObject*> find_template(const std::string& name);
     /// Whether a reference is written {"template": name}.

@@ -97,6 +97,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     int status = 0;
     {
         Engine engine(EngineConfig{o.content_dir, o.seed, false});
+        engine.content().merge_map_scenery = !o.unmerged_scenery;
         if (engine.content().table_error()) {
             err << engine.content().table_error()->text() << "\n";
             return 1;

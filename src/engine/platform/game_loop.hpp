@@ -48,6 +48,9 @@ struct PlayOptions {
     double linger_seconds = 0;
     /// Echo every log line to the console; otherwise only warnings and errors.
     bool verbose = false;
+    /// Draw a map's scenery part by part instead of through merged meshes (to compare
+    /// the two pictures).
+    bool unmerged_scenery = false;
     /// Record every battle into this folder (the player's replays), keeping the newest
     /// `replays_kept` (the profile setting "ReplaysKept" when it is there); empty: none.
     std::filesystem::path replay_dir;
