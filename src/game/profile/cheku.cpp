@@ -12,6 +12,6 @@ void cheku::start() {
     zk::Ref<cheku> self(this);
     if (zk::Button* b = btn.get())
         b->on_click.add_listener([self] {
-            if (self) self->engine()->load_scene("shamo");
+            if (self) self->engine()->load_scene("zolvek_garage");
         });
 }

@@ -65,7 +65,7 @@ TEST_P(MenuLayout, ButtonsAreOnScreenAndApartAtEveryDesktopSize) {
 INSTANTIATE_TEST_SUITE_P(Screens, MenuLayout,
                          testing::Values("zolvek_menu", "zolvek_settings", "zolvek_legacy",
                                          "zolvek_totals", "zolvek_archive",
-                                         "zolvek_lottery", "shamo", "login", "GameOver",
+                                         "zolvek_lottery", "zolvek_garage", "login", "GameOver",
                                          "gameover_shibai"));
 
 } // namespace

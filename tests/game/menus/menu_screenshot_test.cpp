@@ -33,7 +33,7 @@ const Shot kShots[] = {
     {"totals", "--scene zolvek_totals --frames 30", R"({"events": []})"},
     {"archive", "--scene zolvek_archive --frames 30", R"({"events": []})"},
     {"lottery", "--scene zolvek_lottery --frames 30", R"({"events": []})"},
-    {"garage", "--scene shamo --frames 30", R"({"events": []})"},
+    {"garage", "--scene zolvek_garage --frames 30", R"({"events": []})"},
     {"victory", "--scene Gameover --frames 30", R"({"events": []})"},
     {"pause", "--scene zolvek_duikang --frames 60",
      R"({"events": [{"frame": 40, "keys_down": ["Escape"], "keys_up": ["Escape"]},

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(MapsScreenshot, EveryBattleMapIsARealPictureUnlikeTheOthers) {
-    const char* const maps[] = {"zolvek", "AF_shamo", "buyudao", "Demo5", "Demo1",
+    const char* const maps[] = {"zolvek", "AF_shamo", "buyudao", "Demo5", "shamo", "Demo1",
                                 "AF_OldTown", "AF_FPS", "Classic", "Invasion"};
     std::vector<zk_test::Screenshot> shots;
     for (const char* m : maps) {
@@ -40,6 +40,25 @@ TEST(MapsScreenshot, EveryBattleMapIsARealPictureUnlikeTheOthers) {
             EXPECT_GT(d, 8.0) << maps[a] << " and " << maps[b] << " look alike";
         }
     std::printf("maps: the two most alike pictures (%s) differ by %.1f per channel\n", pair.c_str(), closest);
+}
+
+// The merged scenery must look as the parts drawn one by one did: the same battle
+// moment drawn both ways differs only by rounding (each part's colour and texture
+// placement now live in the merged vertices).
+TEST(MapsScreenshot, MergedSceneryLooksAsThePartsDrawnOneByOne) {
+    for (const char* m : {"AF_OldTown", "zolvek"}) {
+        SCOPED_TRACE(m);
+        const std::string args = std::string("--scene ") + m + " --frames 200 --skip-seconds 1";
+        const zk_test::Screenshot merged = zk_test::run_screenshot(std::string("merged_") + m, args, R"({"events": []})");
+        const zk_test::Screenshot parts = zk_test::run_screenshot(std::string("unmerged_") + m,
+                                                                  args + " --unmerged-scenery", R"({"events": []})");
+        ASSERT_EQ(merged.width, 1280);
+        ASSERT_EQ(parts.width, 1280);
+        EXPECT_GT(merged.colours(), 800u);
+        const double d = merged.difference(parts);
+        std::printf("%s: merged and unmerged scenery differ by %.3f per channel\n", m, d);
+        EXPECT_LT(d, 0.5);
+    }
 }
 
 } // namespace

@@ -319,7 +319,7 @@ std::vector<Commit> commits_in(const std::string& err) {
 /// of lottery draws.
 std::vector<std::string> busy_run(const fs::path& file, const fs::path& script) {
     std::string events = R"({"frame": 2, "load_scene": "zolvek_archive"},
-      {"frame": 4, "load_scene": "shamo"},
+      {"frame": 4, "load_scene": "zolvek_garage"},
       {"frame": 6, "click": "Paint1"}, {"frame": 7, "click": "Paint3"}, {"frame": 8, "click": "Paint1"},
       {"frame": 9, "click": "Paint2"}, {"frame": 10, "click": "Paint3"}, {"frame": 11, "click": "Paint2"},
       {"frame": 12, "load_scene": "zolvek_lottery"})";

@@ -134,7 +134,7 @@ TEST(ProfileArchive, ResetAllAsksFirstThenEmptiesTheStoreAndTheMirrors) {
 TEST(Garage, APaintIsPaidForOnceWhateverIsAppliedBetween) {
     Game g;
     profile().set(ProfileKey::Money, 1000);
-    g.load("shamo");
+    g.load("zolvek_garage");
     const auto turret_color = [&] {
         return g.engine.find_with_tag("paota")
             ->get_component<zk::MeshRenderer>()
@@ -161,7 +161,7 @@ TEST(Garage, APaintIsPaidForOnceWhateverIsAppliedBetween) {
     EXPECT_EQ(turret_color(), shop->material3.color());
 
     // A new visit: paint 1 is still owned, so choosing it again costs nothing.
-    g.load("shamo");
+    g.load("zolvek_garage");
     EXPECT_EQ(g.text("Canvas/Paint1/Status"), "Haved");
     g.click("Canvas/Paint1");
     EXPECT_EQ(profile().get(ProfileKey::Money), 1000 - price1);
@@ -226,7 +226,7 @@ TEST(Garage, FirstVisitAppliedPaintAndOlderProfiles) {
     {
         SCOPED_TRACE("first visit: nothing owned, paint 3 is free");
         Game g;
-        g.load("shamo");
+        g.load("zolvek_garage");
         EXPECT_EQ(g.text("Canvas/Paint1/Status"), "Buy");
         EXPECT_EQ(g.text("Canvas/Paint2/Status"), "Buy");
         g.click("Canvas/Paint3");
@@ -242,7 +242,7 @@ TEST(Garage, FirstVisitAppliedPaintAndOlderProfiles) {
         Game g;
         profile().set_all(
             {{ProfileKey::caizhi, 2}, {ProfileKey::caizhi2, 1}, {ProfileKey::Money, 40}});
-        g.load("shamo");
+        g.load("zolvek_garage");
         EXPECT_EQ(g.text("Canvas/Paint2/Status"), "Haved");
         g.click("Canvas/Paint3");
         g.click("Canvas/Paint2"); // owned: applied again without money or a hint
@@ -255,7 +255,7 @@ TEST(Garage, FirstVisitAppliedPaintAndOlderProfiles) {
         SCOPED_TRACE("a paint value no case matches stays as stored and paints nothing");
         Game g;
         profile().set(ProfileKey::caizhi, 7);
-        g.load("shamo");
+        g.load("zolvek_garage");
         const zk::Color own =
             g.engine.find_with_tag("paota")->get_component<zk::MeshRenderer>()->material().color();
         g.run(0.1f);
@@ -373,7 +373,7 @@ TEST(ProfileTotals, TheMainMenuSettlesTheBattleOnceAndLeadsToEveryProfileScreen)
 
     const std::pair<const char*, const char*> links[] = {{"TotalsButton", "zolvek_totals"},
                                                          {"RecordsButton", "zolvek_archive"},
-                                                         {"GarageButton", "shamo"},
+                                                         {"GarageButton", "zolvek_garage"},
                                                          {"LotteryButton", "zolvek_lottery"}};
     for (const auto& [button, scene] : links) {
         g.load("zolvek_menu");

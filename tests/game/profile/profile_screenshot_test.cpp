@@ -59,7 +59,7 @@ TEST(ProfileScreenshots, GarageShowsEachPaintOnTheTank) {
         const std::string file = profile_with(
             name, {{"Money", 1234}, {"caizhi", paint}, {"caizhi2", 2}, {"caizhiyongyou", 3}});
         shots[paint] = zk_test::run_screenshot(
-            name, "--scene shamo --frames 40 --profile '" + file + "'", R"({"events": []})");
+            name, "--scene zolvek_garage --frames 40 --profile '" + file + "'", R"({"events": []})");
         ASSERT_EQ(shots[paint].width, 1280) << name;
         EXPECT_EQ(shots[paint].occurrences("error"), 0) << shots[paint].log;
     }
