@@ -9,7 +9,10 @@ ZK_REFLECT(Enemy, zk::Component) {
     t.field("targetPosition", &Enemy::targetPosition).field("timethink", &Enemy::timethink);
 }
 
-void Enemy::start() { start_routine(StartRunning()); }
+void Enemy::start() {
+    ground_ = engine()->find_object_of_type<zk::Terrain>();
+    start_routine(StartRunning());
+}
 
 zk::Routine Enemy::StartRunning() {
     co_await zk::seconds(zk::rng().range(0.0f, 3.0f));
@@ -35,6 +38,10 @@ void Enemy::update() {
     const zk::Vec3 own = transform().position();
     targetPosition.y = own.y;
     if (targetPosition != own) transform().look_at(targetPosition);
-    transform().set_position(zk::move_towards(own, targetPosition,
-                                              static_cast<float>(Speed) * zk::time().delta_time));
+    zk::Vec3 next = zk::move_towards(own, targetPosition, static_cast<float>(Speed) * zk::time().delta_time);
+    // The walk is planned on the level (the target at the enemy's own height); the feet
+    // then follow the ground, so the enemy neither floats over hollows nor sinks into hills.
+    if (const zk::Terrain* ground = ground_.get(); ground && ground->is_active_and_enabled())
+        next.y = ground->sample_height(next);
+    transform().set_position(next);
 }

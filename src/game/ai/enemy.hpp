@@ -2,12 +2,13 @@
 // A foot enemy that wanders: when it starts it waits a random 0-3 s and then starts
 // running (the "Run" clip of its figure's animation player); every 100-499 frames it
 // picks a new world point in the square of +-200 around the origin and walks there in a
-// straight line at Speed.
+// straight line at Speed, its feet on the terrain's surface (when the scene has one).
 
 #include "engine/core/component.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/math/math.hpp"
+#include "engine/render/terrain.hpp"
 
 class Enemy : public zk::Component {
   public:
@@ -26,4 +27,6 @@ class Enemy : public zk::Component {
     zk::Routine StartRunning();
     /// Cross-fades the figure's animation to "Run" over 0.3 s.
     void Run();
+    /// The scene's ground, taken when the enemy starts.
+    zk::Ref<zk::Terrain> ground_;
 };

@@ -84,7 +84,13 @@ const MapBattle kMaps[] = {
          EXPECT_GE(soldiers.size(), 8u);
          for (Enemy* s : soldiers) EXPECT_TRUE(s->Myself && s->Myself->game_object().get_component<zk::Animation>());
          one<Spawner>(e);
-         EXPECT_EQ(one<jianmiezhan>(e)->rentoushu, 4);
+         EXPECT_EQ(one<jianmiezhan>(e)->rentoushu, 10) << "tanks and soldiers count alike";
+     }},
+    {"shamo", 420, [](zk::Engine& e) { // the city: take the square, destroy five in seven minutes
+         one<judianzhanling>(e);
+         EXPECT_EQ(one<jianmiezhan>(e)->rentoushu, 5);
+         EXPECT_EQ(one<timeleft>(e)->timeLeft, 420);
+         EXPECT_FALSE(e.find_objects_of_type<AIFind>().empty()) << "light tanks round the corners";
      }},
     {"Classic", 300, [](zk::Engine& e) { // a plain duel of equal sides
          TeamBattle* b = one<TeamBattle>(e);
