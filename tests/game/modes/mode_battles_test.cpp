@@ -98,8 +98,8 @@ const char* const kBattles[] = {"Battlefield", "TargetRange", "zolvek_duikang", 
 /// first test below keeps the list whole.
 const char* const kEveryBattle[] = {"Battlefield", "TargetRange", "zolvek_duikang", "Annihilation",
                                     "Assault",     "zolvek",      "AF_shamo",       "buyudao",
-                                    "Demo5",       "Demo1",       "AF_OldTown",     "AF_FPS",
-                                    "Classic",     "Invasion"};
+                                    "Demo5",       "shamo",       "Demo1",          "AF_OldTown",
+                                    "AF_FPS",      "Classic",     "Invasion"};
 
 TEST(EveryBattleList, NamesEachSceneWithThePlayersTank) {
     zk::set_console_log(false);
