@@ -202,7 +202,7 @@ TEST(ProfileBinary, AFileInTheStoredFormatIsReadByTheGameAsItStands) {
           {"Canvas/Panel/DefeatsRow/Value/Text.text", "2"},
           {"Canvas/Panel/StoryRow/Value/Text.text", "已通关"},
           {"wanjiadangan.dScore", 6}}},
-        {"shamo",
+        {"zolvek_garage",
          {{"Canvas/Paint1/Status/Text.text", "Buy"},
           {"Canvas/Paint2/Status/Text.text", "Haved"},
           {"caizhitihuan.caizhi1", 2}}},
