@@ -136,7 +136,7 @@ TEST(ShowcaseCamera, MouseAndFingersBothOrbitTheShownTankInTheMenuAndTheGarage) 
         float nearest, farthest;
         const char* button;
     };
-    for (const Case& c : {Case{"zolvek_menu", 7, 20, "Canvas/Battles"}, Case{"shamo", 8, 20, "Canvas/BackButton"}}) {
+    for (const Case& c : {Case{"zolvek_menu", 7, 20, "Canvas/Battles"}, Case{"zolvek_garage", 8, 20, "Canvas/BackButton"}}) {
         SCOPED_TRACE(c.scene);
         Scene s(c.scene);
         auto* show = s.engine->find("Main Camera")->get_component<ShowcaseCamera>();
