@@ -203,7 +203,7 @@ TEST(SceneFlow, LoadingScreensDrainTheirBarThenOpenTheBattleOrGoBackWhenItIsMiss
     }
 }
 
-TEST(SceneFlow, ArrowKeysMoveTheSelectionToTheNearestButtonAndReturnClicksIt) {
+TEST(SceneFlow, ArrowKeysAndThePadMoveTheSelectionToTheNearestButtonAndReturnClicksIt) {
     Game g("zolvek_menu");
     g.run(kDt);
     auto* nav = g.engine->find("MenuHandlers")->get_component<zk::MenuNavigation>();
@@ -247,6 +247,18 @@ TEST(SceneFlow, ArrowKeysMoveTheSelectionToTheNearestButtonAndReturnClicksIt) {
     EXPECT_TRUE(nav->on_top());
     EXPECT_EQ(selected(), "Canvas/MapsButton");
     EXPECT_TRUE(nav->selected->nav_selected);
+    // The pad's d-pad and A button go the same way.
+    MobileCtrl::MobilePeizhi = true;
+    key("GamepadDPadLeft");
+    EXPECT_EQ(selected(), "Canvas/Battles");
+    key("GamepadA");
+    EXPECT_TRUE(g.shown("Canvas/Mode"));
+    auto* modes = g.engine->find("Canvas/Mode")->get_component<zk::MenuNavigation>();
+    ASSERT_TRUE(modes->selected);
+    EXPECT_EQ(modes->selected->game_object().name, "StoryButton");
+    key("GamepadDPadDown");
+    EXPECT_EQ(modes->selected->game_object().name, "VersusButton");
+    MobileCtrl::MobilePeizhi = false;
 }
 
 namespace {
