@@ -113,9 +113,6 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             recorder->first_seed = o.seed;
             recorder->fixed_file = o.record_file;
             recorder->folder = o.replay_dir;
-            ProfileStore& store = engine.subsystem<StoreSubsystem>().store();
-            if (o.record_file.empty() && store.has(kReplaysKeptKey))
-                recorder->keep = std::clamp(store.get(kReplaysKeptKey), 0, 1000);
         }
         UiOverlay overlay(window->handle(), window->gl_context());
         window->on_event = [&](const SDL_Event& e) {

@@ -74,168 +74,193 @@ std::string clock_text(double s) {
 
 } // namespace
 
-struct ReplayViewer {
-    const ReplayViewerOptions& o;
-    Window& window;
-    Replay replay;
-    std::unique_ptr<Engine> engine;
-    ReplayPlayer* player = nullptr;
-    double start_time = 0; // the battle's game clock when it began
-    int speed = kNormalSpeed;
-    bool paused = false;
-    bool help = true;
-    int mode = 0;
-    int tank = 0;
-    float yaw = 0, pitch = 20, distance = 16;
-    Vec3 free_pos{0, 20, -40};
-    double budget = 0;
-    std::string status;
+ReplayViewer::ReplayViewer(std::filesystem::path content_dir, Replay replay, int width, int height, bool drawn,
+                           std::function<void(Engine&)> prepare)
+    : content_dir_(std::move(content_dir)), replay_(std::move(replay)), width_(width), height_(height), drawn_(drawn),
+      prepare_(std::move(prepare)), speed_index_(kNormalSpeed) {}
 
-    ReplayViewer(const ReplayViewerOptions& opts, Window& w, Replay r) : o(opts), window(w), replay(std::move(r)) {}
+ReplayViewer::~ReplayViewer() {
+    if (engine_)
+        if (auto* rs = engine_->find_subsystem<RenderSystem>()) rs->release_gpu();
+}
 
-    std::string restart() {
-        if (engine)
-            if (auto* rs = engine->find_subsystem<RenderSystem>()) rs->release_gpu();
-        engine.reset();
-        engine = std::make_unique<Engine>(EngineConfig{o.content_dir, replay.seed, false});
-        engine->subsystem<RenderSystem>();
-        engine->subsystem<AudioSystem>();
-        fill_graphics_info(*engine, window);
-        player = &engine->subsystem<ReplayPlayer>();
-        budget = 0;
-        std::string e = player->start(*engine, replay, o.content_dir);
-        start_time = engine->time.time;
-        return e;
+std::string ReplayViewer::restart() {
+    if (engine_)
+        if (auto* rs = engine_->find_subsystem<RenderSystem>()) rs->release_gpu();
+    engine_.reset();
+    engine_ = std::make_unique<Engine>(EngineConfig{content_dir_, replay_.seed, !drawn_});
+    if (drawn_) {
+        engine_->subsystem<RenderSystem>();
+        engine_->subsystem<AudioSystem>();
     }
+    if (prepare_) prepare_(*engine_);
+    player_ = &engine_->subsystem<ReplayPlayer>();
+    budget_ = 0;
+    std::string e = player_->start(*engine_, replay_, content_dir_);
+    start_time_ = engine_->time.time;
+    return e;
+}
 
-    double battle_time() const { return engine->time.time - start_time; }
+double ReplayViewer::battle_time() const { return engine_->time.time - start_time_; }
 
-    /// Plays frames undrawn until the battle clock reaches `t` (backwards: from the start).
-    void jump_to(double t) {
-        t = std::clamp(t, 0.0, replay.seconds);
-        if (t < battle_time()) {
-            if (auto e = restart(); !e.empty()) status = e;
-        }
-        RenderSystem::set_gpu_available(false);
-        while (!player->done() && battle_time() < t) player->step(*engine);
-        RenderSystem::set_gpu_available(true);
-        budget = 0;
+double ReplayViewer::speed() const { return kSpeeds[speed_index_]; }
+
+void ReplayViewer::set_speed(double factor) {
+    for (int i = 0; i < static_cast<int>(std::size(kSpeeds)); ++i)
+        if (std::abs(kSpeeds[i] - factor) < 1e-9) speed_index_ = i;
+}
+
+void ReplayViewer::jump_to(double t) {
+    t = std::clamp(t, 0.0, replay_.seconds);
+    // Frame times add up with rounding (ten seconds of 1/60 s frames are 10.0000005 s),
+    // so a jump aims a millisecond short: ten seconds back and forth land on one frame.
+    t -= 1e-3;
+    if (t < battle_time()) {
+        if (auto e = restart(); !e.empty()) status = e;
     }
+    const bool gpu = RenderSystem::gpu_available();
+    RenderSystem::set_gpu_available(false);
+    while (!player_->done() && battle_time() < t) player_->step(*engine_);
+    RenderSystem::set_gpu_available(gpu);
+    budget_ = 0;
+}
 
-    void controls(const Input& in) {
-        if (in.get_key_down("Space")) paused = !paused;
-        if (in.get_key_down("Period") || in.get_key_down("Equals")) speed = std::min(speed + 1, 6);
-        if (in.get_key_down("Comma") || in.get_key_down("Minus")) speed = std::max(speed - 1, 0);
-        if (in.get_key_down("Alpha1")) speed = kNormalSpeed;
-        if (in.get_key_down("RightArrow")) jump_to(battle_time() + 10);
-        if (in.get_key_down("LeftArrow")) jump_to(battle_time() - 10);
-        if (in.get_key_down("PageUp")) jump_to(battle_time() + 60);
-        if (in.get_key_down("PageDown")) jump_to(battle_time() - 60);
-        if (in.get_key_down("Home")) jump_to(0);
-        if (in.get_key_down("End")) jump_to(replay.seconds);
-        if (in.get_key_down("C")) mode = (mode + 1) % 4;
-        if (in.get_key_down("Tab")) {
-            tank = tank + 1;
-            if (mode == 0 || mode == 1) mode = 2;
-        }
-        if (in.get_key_down("H")) help = !help;
-        // A click on the time bar jumps there.
-        const float w = static_cast<float>(window.width()), h = static_cast<float>(window.height());
-        if (in.get_mouse_button_down(0)) {
-            const Vec2 p = in.mouse_position(); // from the bottom left
-            if (p.y < 40 && p.x >= 20 && p.x <= w - 20) jump_to((p.x - 20) / (w - 40) * replay.seconds);
-        }
-        (void)h;
-        // Dragging with a button held turns the view; the wheel sets the distance.
-        if (in.get_mouse_button(1) || in.get_mouse_button(2) || (in.get_mouse_button(0) && in.mouse_position().y >= 40)) {
-            yaw += in.get_axis("Mouse X") * 3;
-            pitch = std::clamp(pitch - in.get_axis("Mouse Y") * 3, -80.0f, 85.0f);
-        }
-        distance = std::clamp(distance * (1 - in.get_axis("Mouse ScrollWheel") * 0.5f), 3.0f, 200.0f);
-        if (mode == 3) {
-            const float step = (in.get_key("LeftShift") ? 60.0f : 15.0f) / 60.0f;
-            const Quat r = euler(Vec3(pitch, yaw, 0));
-            const Vec3 fwd = r * Vec3(0, 0, 1), right = r * Vec3(1, 0, 0);
-            if (in.get_key("W")) free_pos += fwd * step;
-            if (in.get_key("S")) free_pos -= fwd * step;
-            if (in.get_key("D")) free_pos += right * step;
-            if (in.get_key("A")) free_pos -= right * step;
-            if (in.get_key("E")) free_pos.y += step;
-            if (in.get_key("Q")) free_pos.y -= step;
-        } else if (mode == 2) {
-            if (in.get_key("A")) yaw -= 1.5f;
-            if (in.get_key("D")) yaw += 1.5f;
-            if (in.get_key("W")) pitch = std::min(pitch + 1.0f, 85.0f);
-            if (in.get_key("S")) pitch = std::max(pitch - 1.0f, -80.0f);
-        }
+void ReplayViewer::controls(const Input& in) {
+    if (in.get_key_down("Space")) paused = !paused;
+    const int fastest = static_cast<int>(std::size(kSpeeds)) - 1;
+    if (in.get_key_down("Period") || in.get_key_down("Equals")) speed_index_ = std::min(speed_index_ + 1, fastest);
+    if (in.get_key_down("Comma") || in.get_key_down("Minus")) speed_index_ = std::max(speed_index_ - 1, 0);
+    if (in.get_key_down("Alpha1")) speed_index_ = kNormalSpeed;
+    if (in.get_key_down("RightArrow")) jump_to(battle_time() + 10);
+    if (in.get_key_down("LeftArrow")) jump_to(battle_time() - 10);
+    if (in.get_key_down("PageUp")) jump_to(battle_time() + 60);
+    if (in.get_key_down("PageDown")) jump_to(battle_time() - 60);
+    if (in.get_key_down("Home")) jump_to(0);
+    if (in.get_key_down("End")) jump_to(replay_.seconds);
+    if (in.get_key_down("C")) mode = (mode + 1) % 4;
+    if (in.get_key_down("Tab")) {
+        tank = tank + 1;
+        if (mode == kCameraBattle || mode == kCameraFollow) mode = kCameraOrbit;
     }
-
-    /// The pose the picture is drawn from; none: the battle's own camera.
-    std::optional<RenderSystem::ViewPose> view() {
-        if (mode == 0) return std::nullopt;
-        if (mode == 3) return RenderSystem::ViewPose{free_pos, euler(Vec3(pitch, yaw, 0))};
-        auto tanks = tanks_of(*engine);
-        if (tanks.empty()) return std::nullopt;
-        GameObject* target = mode == 1 ? tanks.front() : tanks[static_cast<size_t>(tank) % tanks.size()];
-        if (mode == 1 && !target->tag.empty() && target->tag != "Player") return std::nullopt;
-        const Vec3 at = target->transform().position() + Vec3(0, 1.5f, 0);
-        if (mode == 1) {
-            const Vec3 back = target->transform().forward();
-            const Vec3 eye = at - Vec3(back.x, 0, back.z) * 12.0f + Vec3(0, 5, 0);
-            return RenderSystem::ViewPose{eye, look_rotation(at - eye)};
-        }
+    if (in.get_key_down("H")) help = !help;
+    // A click on the time bar (the bottom 40 pixels) jumps there.
+    const float w = static_cast<float>(width_);
+    if (in.get_mouse_button_down(0)) {
+        const Vec2 p = in.mouse_position(); // from the bottom left
+        if (p.y < 40 && p.x >= 20 && p.x <= w - 20) jump_to((p.x - 20) / (w - 40) * replay_.seconds);
+    }
+    // Dragging with a button held turns the view; the wheel sets the distance.
+    if (in.get_mouse_button(1) || in.get_mouse_button(2) || (in.get_mouse_button(0) && in.mouse_position().y >= 40)) {
+        yaw += in.get_axis("Mouse X") * 3;
+        pitch = std::clamp(pitch - in.get_axis("Mouse Y") * 3, -80.0f, 85.0f);
+    }
+    distance = std::clamp(distance * (1 - in.get_axis("Mouse ScrollWheel") * 0.5f), 3.0f, 200.0f);
+    if (mode == kCameraFree) {
+        const float step = (in.get_key("LeftShift") ? 60.0f : 15.0f) / 60.0f;
         const Quat r = euler(Vec3(pitch, yaw, 0));
-        const Vec3 eye = at - r * Vec3(0, 0, distance);
-        free_pos = eye; // the free camera starts where the last view was
-        return RenderSystem::ViewPose{eye, r};
+        const Vec3 fwd = r * Vec3(0, 0, 1), right = r * Vec3(1, 0, 0);
+        if (in.get_key("W")) free_pos += fwd * step;
+        if (in.get_key("S")) free_pos -= fwd * step;
+        if (in.get_key("D")) free_pos += right * step;
+        if (in.get_key("A")) free_pos -= right * step;
+        if (in.get_key("E")) free_pos.y += step;
+        if (in.get_key("Q")) free_pos.y -= step;
+    } else if (mode == kCameraOrbit) {
+        if (in.get_key("A")) yaw -= 1.5f;
+        if (in.get_key("D")) yaw += 1.5f;
+        if (in.get_key("W")) pitch = std::min(pitch + 1.0f, 85.0f);
+        if (in.get_key("S")) pitch = std::max(pitch - 1.0f, -80.0f);
     }
+}
 
-    std::string target_name() {
-        auto tanks = tanks_of(*engine);
-        if (tanks.empty() || mode == 0 || mode == 3) return {};
-        GameObject* t = mode == 1 ? tanks.front() : tanks[static_cast<size_t>(tank) % tanks.size()];
-        return t->name;
+int ReplayViewer::advance(double real_seconds) {
+    if (paused || player_->done()) return 0;
+    budget_ += std::min(real_seconds, 0.25) * speed();
+    // The frames due now; all but the last undrawn.
+    const bool gpu = RenderSystem::gpu_available();
+    int steps = 0;
+    while (!player_->done() && budget_ >= replay_.frames[player_->frame()].dt && steps < 4000) {
+        budget_ -= replay_.frames[player_->frame()].dt;
+        const bool last_one =
+            player_->done() ||
+            budget_ < (player_->frame() + 1 < player_->frames() ? replay_.frames[player_->frame() + 1].dt : 1e9);
+        RenderSystem::set_gpu_available(gpu && last_one);
+        player_->step(*engine_);
+        RenderSystem::set_gpu_available(gpu);
+        ++steps;
     }
+    return steps;
+}
 
-    void paint(UiOverlay& ui) {
-        ImDrawList& dl = ui.draw_list();
-        const float w = static_cast<float>(window.width()), h = static_cast<float>(window.height());
-        // The time bar along the bottom.
-        const float frac = replay.seconds > 0 ? static_cast<float>(battle_time() / replay.seconds) : 1.0f;
-        dl.AddRectFilled(ImVec2(0, h - 44), ImVec2(w, h), IM_COL32(10, 14, 20, 200));
-        dl.AddRectFilled(ImVec2(20, h - 28), ImVec2(w - 20, h - 16), IM_COL32(70, 80, 95, 255), 4);
-        dl.AddRectFilled(ImVec2(20, h - 28), ImVec2(20 + (w - 40) * std::clamp(frac, 0.0f, 1.0f), h - 16),
-                         IM_COL32(230, 170, 60, 255), 4);
-        char line[256];
-        std::snprintf(line, sizeof line, "REPLAY  %s / %s   %s%sx   %s %s", clock_text(battle_time()).c_str(),
-                      clock_text(replay.seconds).c_str(), paused ? "PAUSED  " : "",
-                      kSpeeds[speed] < 1 ? ("1/" + std::to_string(static_cast<int>(1 / kSpeeds[speed]))).c_str()
-                                         : std::to_string(static_cast<int>(kSpeeds[speed])).c_str(),
-                      kModes[mode], target_name().c_str());
-        ui.text(20, h - 44 - 26, line, 20, 0xffffffff);
-        std::snprintf(line, sizeof line, "%s  %s  on %s  %s", replay.scene.c_str(), replay.mode.c_str(),
-                      replay.map.c_str(), replay.result.empty() ? "(not finished)" : ("-> " + replay.result).c_str());
-        float tw = 0, th = 0;
-        ui.text_size(line, 18, tw, th);
-        ui.text(w - 20 - tw, h - 44 - 24, line, 18, 0xffd8e0ea);
-        if (!status.empty()) ui.text(20, h - 44 - 50, status, 18, 0xff6080ff);
-        if (!help) return;
-        // The keys in two columns above the time bar, clear of the battle's side panels.
-        static const char* left[] = {"Space  pause / play", ", .  slower / faster (1: normal)",
-                                     "Left Right  -10 s / +10 s", "PgDn PgUp  -60 s / +60 s",
-                                     "Home End  start / end", "click the bar  jump there"};
-        static const char* right[] = {"C  camera: battle, follow, orbit, free", "Tab  next tank to orbit",
-                                      "drag / wheel  turn / distance", "W A S D Q E  move (free camera)",
-                                      "H  hide these keys", "Esc  quit"};
-        const float pw = 640, x = (w - pw) / 2, y0 = h - 44 - 40 - 22.0f * std::size(left) - 12;
-        dl.AddRectFilled(ImVec2(x - 12, y0 - 8), ImVec2(x + pw, y0 + 22.0f * std::size(left) + 4),
-                         IM_COL32(10, 14, 20, 190), 6);
-        for (size_t i = 0; i < std::size(left); ++i) {
-            ui.text(x, y0 + 22.0f * static_cast<float>(i), left[i], 17, 0xffe8eef5);
-            ui.text(x + pw / 2, y0 + 22.0f * static_cast<float>(i), right[i], 17, 0xffe8eef5);
-        }
+std::optional<RenderSystem::ViewPose> ReplayViewer::view() {
+    if (mode == kCameraBattle) return std::nullopt;
+    if (mode == kCameraFree) return RenderSystem::ViewPose{free_pos, euler(Vec3(pitch, yaw, 0))};
+    auto tanks = tanks_of(*engine_);
+    if (tanks.empty()) return std::nullopt;
+    GameObject* target = mode == kCameraFollow ? tanks.front() : tanks[static_cast<size_t>(tank) % tanks.size()];
+    if (mode == kCameraFollow && !target->tag.empty() && target->tag != "Player") return std::nullopt;
+    const Vec3 at = target->transform().position() + Vec3(0, 1.5f, 0);
+    if (mode == kCameraFollow) {
+        const Vec3 back = target->transform().forward();
+        const Vec3 eye = at - Vec3(back.x, 0, back.z) * 12.0f + Vec3(0, 5, 0);
+        return RenderSystem::ViewPose{eye, look_rotation(at - eye)};
     }
-};
+    const Quat r = euler(Vec3(pitch, yaw, 0));
+    const Vec3 eye = at - r * Vec3(0, 0, distance);
+    free_pos = eye; // the free camera starts where the last view was
+    return RenderSystem::ViewPose{eye, r};
+}
+
+std::string ReplayViewer::target_name() {
+    auto tanks = tanks_of(*engine_);
+    if (tanks.empty() || mode == kCameraBattle || mode == kCameraFree) return {};
+    GameObject* t = mode == kCameraFollow ? tanks.front() : tanks[static_cast<size_t>(tank) % tanks.size()];
+    return t->name;
+}
+
+namespace {
+
+void paint(ReplayViewer& v, UiOverlay& ui, float w, float h) {
+    ImDrawList& dl = ui.draw_list();
+    const Replay& replay = v.replay();
+    // The time bar along the bottom.
+    const float frac = replay.seconds > 0 ? static_cast<float>(v.battle_time() / replay.seconds) : 1.0f;
+    dl.AddRectFilled(ImVec2(0, h - 44), ImVec2(w, h), IM_COL32(10, 14, 20, 200));
+    dl.AddRectFilled(ImVec2(20, h - 28), ImVec2(w - 20, h - 16), IM_COL32(70, 80, 95, 255), 4);
+    dl.AddRectFilled(ImVec2(20, h - 28), ImVec2(20 + (w - 40) * std::clamp(frac, 0.0f, 1.0f), h - 16),
+                     IM_COL32(230, 170, 60, 255), 4);
+    char line[256];
+    const double speed = v.speed();
+    std::snprintf(line, sizeof line, "REPLAY  %s / %s   %s%sx   %s %s", clock_text(v.battle_time()).c_str(),
+                  clock_text(replay.seconds).c_str(), v.paused ? "PAUSED  " : "",
+                  speed < 1 ? ("1/" + std::to_string(static_cast<int>(1 / speed))).c_str()
+                            : std::to_string(static_cast<int>(speed)).c_str(),
+                  kModes[v.mode], v.target_name().c_str());
+    ui.text(20, h - 44 - 26, line, 20, 0xffffffff);
+    std::snprintf(line, sizeof line, "%s  %s  on %s  %s", replay.scene.c_str(), replay.mode.c_str(),
+                  replay.map.c_str(), replay.result.empty() ? "(not finished)" : ("-> " + replay.result).c_str());
+    float tw = 0, th = 0;
+    ui.text_size(line, 18, tw, th);
+    ui.text(w - 20 - tw, h - 44 - 24, line, 18, 0xffd8e0ea);
+    if (!v.status.empty()) ui.text(20, h - 44 - 50, v.status, 18, 0xff6080ff);
+    if (!v.help) return;
+    // The keys in two columns above the time bar, clear of the battle's side panels.
+    static const char* left[] = {"Space  pause / play", ", .  slower / faster (1: normal)",
+                                 "Left Right  -10 s / +10 s", "PgDn PgUp  -60 s / +60 s",
+                                 "Home End  start / end", "click the bar  jump there"};
+    static const char* right[] = {"C  camera: battle, follow, orbit, free", "Tab  next tank to orbit",
+                                  "drag / wheel  turn / distance", "W A S D Q E  move (free camera)",
+                                  "H  hide these keys", "Esc  quit"};
+    const float pw = 640, x = (w - pw) / 2, y0 = h - 44 - 40 - 22.0f * std::size(left) - 12;
+    dl.AddRectFilled(ImVec2(x - 12, y0 - 8), ImVec2(x + pw, y0 + 22.0f * std::size(left) + 4),
+                     IM_COL32(10, 14, 20, 190), 6);
+    for (size_t i = 0; i < std::size(left); ++i) {
+        ui.text(x, y0 + 22.0f * static_cast<float>(i), left[i], 17, 0xffe8eef5);
+        ui.text(x + pw / 2, y0 + 22.0f * static_cast<float>(i), right[i], 17, 0xffe8eef5);
+    }
+}
+
+} // namespace
 
 int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostream& err) {
     Replay replay;
@@ -264,11 +289,10 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
     }
     int status = 0;
     {
-        ReplayViewer v(o, *window, replay);
-        v.mode = o.camera;
-        v.speed = kNormalSpeed;
-        for (int i = 0; i < 7; ++i)
-            if (std::abs(kSpeeds[i] - o.speed) < 1e-9) v.speed = i;
+        ReplayViewer v(o.content_dir, replay, window->width(), window->height(), true,
+                       [&window](Engine& e) { fill_graphics_info(e, *window); });
+        v.mode = std::clamp(o.camera, 0, 3);
+        v.set_speed(o.speed);
         v.paused = o.paused;
         if (auto e = v.restart(); !e.empty()) {
             err << "zolvek: replay refused: " << o.file.string() << ": " << e << "\n";
@@ -276,12 +300,12 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
         }
         UiOverlay overlay(window->handle(), window->gl_context());
         window->on_event = [&](const SDL_Event& e) { overlay.process_event(e); };
-        const int painter = UiOverlay::add_painter([&v](Engine& eng, UiOverlay& ui) {
+        const int painter = UiOverlay::add_painter([&v, &window](Engine& eng, UiOverlay& ui) {
             if (auto* s = eng.find_subsystem<UiSystem>()) {
                 paint_draw_list(s->widget_draw_list(), ui);
                 paint_draw_list(s->gui_draw_list(), ui);
             }
-            v.paint(ui);
+            paint(v, ui, static_cast<float>(window->width()), static_cast<float>(window->height()));
         });
         if (o.start_seconds > 0) v.jump_to(o.start_seconds);
         if (o.screenshot.empty())
@@ -297,30 +321,15 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
         while (window->poll_events(keys)) {
             keys.begin_frame();
             const auto now = Clock::now();
-            double dt = fixed ? 1.0 / 120.0 : std::chrono::duration<double>(now - last).count();
+            const double dt = fixed ? 1.0 / 120.0 : std::chrono::duration<double>(now - last).count();
             last = now;
             if (keys.get_key_down("Escape")) break;
+            v.set_window_size(window->width(), window->height());
             v.controls(keys);
-            Engine& e = *v.engine;
+            Engine& e = v.engine();
             auto& rs = e.subsystem<RenderSystem>();
             rs.view_override = v.view();
-            int steps = 0;
-            if (!v.paused && !v.player->done()) {
-                v.budget += std::min(dt, 0.25) * kSpeeds[v.speed];
-                // The frames due now; all but the last undrawn.
-                while (!v.player->done() && v.budget >= v.replay.frames[v.player->frame()].dt && steps < 4000) {
-                    v.budget -= v.replay.frames[v.player->frame()].dt;
-                    const bool last_one = v.player->done() ||
-                                          v.budget < (v.player->frame() + 1 < v.player->frames()
-                                                          ? v.replay.frames[v.player->frame() + 1].dt
-                                                          : 1e9);
-                    RenderSystem::set_gpu_available(last_one);
-                    v.player->step(e);
-                    RenderSystem::set_gpu_available(true);
-                    ++steps;
-                }
-            }
-            if (steps == 0) {
+            if (v.advance(dt) == 0) {
                 // Nothing played this frame (paused, slow motion, the end): the picture
                 // again from where the viewer looks, effects standing still.
                 const float keep = e.time.delta_time;
@@ -328,14 +337,14 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
                 rs.render(e);
                 e.time.delta_time = keep;
             }
-            if (v.player->done() && !reported) {
+            if (v.player().done() && !reported) {
                 reported = true;
-                const std::string msg = v.player->matches() ? "replay: the battle ended as recorded (state " +
-                                                                  v.player->final_hash() + ")"
-                                                            : "replay: the battle ended in state " +
-                                                                  v.player->final_hash() + ", recorded " +
-                                                                  v.replay.final_hash;
-                if (v.player->matches()) log(msg);
+                const std::string msg = v.player().matches() ? "replay: the battle ended as recorded (state " +
+                                                                   v.player().final_hash() + ")"
+                                                             : "replay: the battle ended in state " +
+                                                                   v.player().final_hash() + ", recorded " +
+                                                                   v.replay().final_hash;
+                if (v.player().matches()) log(msg);
                 else log_warning(msg);
             }
             window->apply_cursor(keys);
@@ -354,7 +363,6 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
             window->swap();
             if (!fixed) std::this_thread::sleep_until(now + std::chrono::microseconds(8333));
         }
-        if (auto* r = v.engine->find_subsystem<RenderSystem>()) r->release_gpu();
         UiOverlay::remove_painter(painter);
         overlay.shutdown();
     }

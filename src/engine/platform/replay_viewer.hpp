@@ -2,8 +2,15 @@
 // `zolvek play --replay FILE`: a recorded battle played back in the window with the
 // viewer's own camera and time controls (replay_viewer.cpp lists the keys).
 
+#include "engine/render/render_system.hpp"
+#include "engine/sim/replay.hpp"
+
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace zk {
 
@@ -23,6 +30,72 @@ struct ReplayViewerOptions {
     /// 0 battle camera, 1 follow the player, 2 orbit a tank, 3 free camera.
     int camera = 0;
     bool verbose = false;
+};
+
+/// The viewer without its window: the battle played back in an engine of its own, the
+/// time controls and the camera the picture is drawn from. The window loop feeds it the
+/// window's input; tests feed it theirs.
+class ReplayViewer {
+public:
+    static constexpr int kCameraBattle = 0, kCameraFollow = 1, kCameraOrbit = 2, kCameraFree = 3;
+
+    /// `width` x `height`: the window's size (the time bar's place). `prepare` runs on
+    /// each new engine before the battle loads (the window's graphics details);
+    /// `drawn`: the engine draws (a window), else it plays headless.
+    ReplayViewer(std::filesystem::path content_dir, Replay replay, int width, int height, bool drawn,
+                 std::function<void(Engine&)> prepare = {});
+    ~ReplayViewer();
+
+    /// Starts the battle again from its first frame; the error when it cannot.
+    std::string restart();
+    /// Plays frames undrawn until the battle clock reaches `t` (backwards: from the start).
+    void jump_to(double t);
+    /// The viewer's keys and mouse of one window frame.
+    void controls(const Input& in);
+    /// Plays the battle frames due after `real_seconds` of real time at the speed chosen
+    /// (none while paused), all but the last undrawn; the number played.
+    int advance(double real_seconds);
+    /// The pose the picture is drawn from; none: the battle's own camera.
+    std::optional<RenderSystem::ViewPose> view();
+
+    Engine& engine() { return *engine_; }
+    ReplayPlayer& player() { return *player_; }
+    const Replay& replay() const { return replay_; }
+    /// Seconds into the battle.
+    double battle_time() const;
+    /// The playback speed factor (1/8 ... 8).
+    double speed() const;
+    void set_speed(double factor);
+    /// The window was resized.
+    void set_window_size(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
+    /// The tank the camera follows or orbits ("" for the battle and free cameras).
+    std::string target_name();
+
+    bool paused = false;
+    bool help = true;
+    int mode = kCameraBattle;
+    /// Which tank the orbit camera turns round (player first, then allies, then enemies).
+    int tank = 0;
+    /// The orbit camera's angles (degrees) and distance; the free camera's place.
+    float yaw = 0, pitch = 20, distance = 16;
+    Vec3 free_pos{0, 20, -40};
+    /// A refused jump's message.
+    std::string status;
+
+private:
+    std::filesystem::path content_dir_;
+    Replay replay_;
+    int width_, height_;
+    bool drawn_;
+    std::function<void(Engine&)> prepare_;
+    std::unique_ptr<Engine> engine_;
+    ReplayPlayer* player_ = nullptr;
+    double start_time_ = 0; // the battle's game clock when it began
+    int speed_index_;
+    double budget_ = 0;
 };
 
 /// Runs the viewer; the process exit code (1 when the file is refused).

@@ -564,6 +564,7 @@ std::vector<std::filesystem::path> list_replays(const std::filesystem::path& dir
 }
 
 void set_replay_battle_rules(ReplayBattleRules r) { rules() = std::move(r); }
+const ReplayBattleRules& replay_battle_rules() { return rules(); }
 
 namespace {
 std::filesystem::path& requested() {
@@ -594,6 +595,13 @@ void ReplayRecorder::note_action(const std::string& key, const nlohmann::json& v
 
 ReplayRecorder::~ReplayRecorder() { set_script_action_observer(nullptr); }
 
+int ReplayRecorder::kept(Engine& engine) const {
+    if (keep >= 0 || !fixed_file.empty()) return fixed_file.empty() ? keep : 1;
+    auto* store = engine.find_subsystem<StoreSubsystem>();
+    if (!store || !store->store().has(kReplaysKeptKey)) return kDefaultReplaysKept;
+    return std::clamp(store->store().get(kReplaysKeptKey), 0, 1000);
+}
+
 void ReplayRecorder::scene_adopting(Engine& engine, const std::string& name) {
     if (ended_) {
         current_.result = name;
@@ -620,7 +628,7 @@ void ReplayRecorder::scene_adopting(Engine& engine, const std::string& name) {
 }
 
 void ReplayRecorder::scene_loaded(Engine& engine, const nlohmann::json&) {
-    if (recording_ || keep <= 0 || !rules().is_battle || !rules().is_battle(engine)) return;
+    if (recording_ || kept(engine) <= 0 || !rules().is_battle || !rules().is_battle(engine)) return;
     current_ = std::move(pending_);
     if (rules().describe) std::tie(current_.mode, current_.map) = rules().describe(engine, current_.scene);
     recording_ = true;
@@ -725,7 +733,7 @@ void ReplayRecorder::write(Engine& engine) {
     zk::log("replay: recorded " + file.string());
     if (fixed_file.empty()) {
         const auto all = list_replays(folder);
-        for (size_t i = static_cast<size_t>(std::max(keep, 0)); i < all.size(); ++i)
+        for (size_t i = static_cast<size_t>(std::max(kept(engine), 0)); i < all.size(); ++i)
             std::filesystem::remove(all[i], ec);
     }
     current_ = Replay{};

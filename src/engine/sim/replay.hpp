@@ -121,6 +121,7 @@ struct ReplayBattleRules {
     std::function<std::pair<std::string, std::string>(Engine&, const std::string& scene)> describe;
 };
 void set_replay_battle_rules(ReplayBattleRules rules);
+const ReplayBattleRules& replay_battle_rules();
 
 /// Records the battles played while it exists. The driver (window loop, harness) calls
 /// before_tick() with each frame's time just before Engine::tick and finish() when it
@@ -130,9 +131,12 @@ public:
     explicit ReplayRecorder(Engine&);
     ~ReplayRecorder() override;
 
-    /// Where files go and how many are kept (oldest removed first); keep 0 records none.
+    /// Where files go and how many are kept (oldest removed first); keep 0 records none,
+    /// -1 keeps as the setting says (profile key ReplaysKept, 20 when never stored).
     std::filesystem::path folder;
-    int keep = kDefaultReplaysKept;
+    int keep = -1;
+    /// The number kept now.
+    int kept(Engine& engine) const;
     /// When set, the one file every battle is written to (the harness's --record).
     std::filesystem::path fixed_file;
     /// The battle seed for the first battle; later ones draw theirs from it.

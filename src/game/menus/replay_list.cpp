@@ -13,7 +13,8 @@
 
 ZK_REFLECT(ReplayList, zk::Component) {
     t.field("RowsPerPage", &ReplayList::RowsPerPage).field("Page", &ReplayList::Page);
-    t.field("Rows", &ReplayList::Rows).field("Files", &ReplayList::Files).field("Watching", &ReplayList::Watching);
+    t.field("Rows", &ReplayList::Rows).field("Files", &ReplayList::Files).field("Refused", &ReplayList::Refused);
+    t.field("Watching", &ReplayList::Watching);
 }
 
 namespace {
@@ -46,22 +47,31 @@ void ReplayList::start() { Refresh(); }
 void ReplayList::Refresh() {
     Rows.clear();
     Files.clear();
+    Refused.clear();
     const bool zh = chinese();
     for (const auto& file : zk::list_replays(zk::default_replay_dir())) {
         zk::Replay r;
-        const std::string error = zk::load_replay(file, r, true);
+        std::string error = zk::load_replay(file, r, true);
         char row[512];
         if (!error.empty()) {
             std::snprintf(row, sizeof row, "%s  --  %s", file.filename().string().c_str(),
                           zh ? "无法读取" : "cannot be read");
-            zk::log_warning("replays: " + error);
         } else {
             const int s = static_cast<int>(r.seconds);
             std::snprintf(row, sizeof row, "%s   %s   %s   %s   %d:%02d", date_text(r.date).c_str(), r.map.c_str(),
                           r.mode.c_str(), result_text(r.result, zh).c_str(), s / 60, s % 60);
+            error = zk::replay_mismatch(r, engine()->config().content_dir);
+            if (!error.empty()) {
+                std::string line = row;
+                line += zh ? "   (其他版本，无法播放)" : "   (other version: cannot be played)";
+                std::snprintf(row, sizeof row, "%s", line.c_str());
+                error = file.string() + ": " + error;
+            }
         }
+        if (!error.empty()) zk::log_warning("replays: " + error);
         Rows.emplace_back(row);
         Files.push_back(file.string());
+        Refused.push_back(error);
     }
     const int pages = std::max(1, (static_cast<int>(Rows.size()) + RowsPerPage - 1) / std::max(1, RowsPerPage));
     Page = std::clamp(Page, 0, pages - 1);
@@ -87,6 +97,7 @@ void ReplayList::on_gui() {
     for (int i = first; i < std::min<int>(first + per, static_cast<int>(Rows.size())); ++i) {
         const float y = 100 + 56.0f * static_cast<float>(i - first);
         zk::gui::label({x, y, 760, 48}, Rows[static_cast<size_t>(i)], row);
+        if (!Refused[static_cast<size_t>(i)].empty()) continue;
         // Each row's button has its own text, so a script can click a row by it.
         if (zk::gui::button({x + 770, y + 4, 130, 40}, (zh ? "观看 " : "Watch ") + std::to_string(i + 1))) {
             Watching = Files[static_cast<size_t>(i)];

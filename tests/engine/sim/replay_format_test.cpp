@@ -1,14 +1,17 @@
 // The replay file: every kind of input change survives writing and reading bit for bit,
 // a file whose check sum is right but whose insides lie is still refused, and the
-// recorder keeps only the newest replays of the folder.
+// recorder keeps only the newest replays of the folder: 20, or as many as the setting says.
 
 #include "engine/core/engine.hpp"
 #include "engine/sim/replay.hpp"
+#include "engine/store/profile_store.hpp"
 #include "support/test_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
+#include <optional>
 #include <cstring>
 #include <limits>
 
@@ -196,6 +199,55 @@ TEST(ReplayFormat, TheRecorderKeepsOnlyTheNewestBattles) {
     EXPECT_EQ(newest.mode, "versus");
     EXPECT_EQ(newest.frames.size(), 5u);
     EXPECT_EQ(older.scene, "Battlefield");
+    fs::remove_all(dir);
+}
+
+TEST(ReplayFormat, TheNewestTwentyAreKeptOrAsManyAsTheSettingSays) {
+    const fs::path dir = test::fresh_dir("replay-setting");
+    Engine engine(EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 5, true});
+    ProfileStore& store = engine.subsystem<StoreSubsystem>().store();
+    store.remove(kReplaysKeptKey);
+    ReplayRecorder& rec = engine.subsystem<ReplayRecorder>();
+    rec.folder = dir;
+    auto battle = [&] {
+        for (const char* scene : {"TargetRange", "zolvek_menu"}) {
+            ASSERT_FALSE(engine.load_scene_now(scene)) << scene;
+            for (int i = 0; i < 3; ++i) {
+                rec.before_tick(engine, 1.0f / 60);
+                engine.tick(1.0f / 60);
+            }
+        }
+    };
+    battle();
+    ASSERT_EQ(rec.written().size(), 1u);
+    const fs::path first = rec.written()[0];
+    // Nineteen older battles beside it (copies written an hour and more before).
+    const auto now = fs::last_write_time(first);
+    std::vector<fs::path> older;
+    for (int i = 0; i < 19; ++i) {
+        older.push_back(dir / ("older-" + std::to_string(i) + ".zkreplay"));
+        fs::copy_file(first, older.back());
+        fs::last_write_time(older.back(), now - std::chrono::hours(2) + std::chrono::minutes(i));
+    }
+    struct Step {
+        std::optional<int> setting;
+        size_t written, kept;
+    };
+    // Never set: 20 (the oldest copy goes); then 3; then 0 records nothing.
+    for (const Step& step : {Step{std::nullopt, 2, 20}, Step{3, 3, 3}, Step{0, 3, 3}}) {
+        SCOPED_TRACE(step.setting ? std::to_string(*step.setting) : "never set");
+        if (step.setting) store.set(kReplaysKeptKey, *step.setting);
+        battle();
+        EXPECT_EQ(rec.written().size(), step.written);
+        const auto kept = list_replays(dir);
+        ASSERT_EQ(kept.size(), step.kept);
+        EXPECT_EQ(kept[0], rec.written().back()) << "the newest first";
+    }
+    EXPECT_FALSE(fs::exists(older[0]));
+    const auto kept = list_replays(dir);
+    EXPECT_EQ(kept[1], rec.written()[1]);
+    EXPECT_EQ(kept[2], first);
+    store.remove(kReplaysKeptKey);
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,210 @@
+// The replay viewer's controls on a real recorded battle, driven by keys and the mouse
+// as the window feeds them: pause, slow and fast motion, jumps forward and back and a
+// click on the time bar, the follow, orbit and free cameras. After each control the
+// battle clock, the camera's pose and the battle's state are checked; a jump back plays
+// the battle again to the very state it had there.
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/input/input.hpp"
+#include "engine/platform/replay_viewer.hpp"
+#include "engine/sim/harness.hpp"
+#include "engine/sim/replay.hpp"
+#include "support/test_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zk::ReplayViewer;
+
+const std::string kContent = std::string(ZOLVEK_SOURCE_DIR) + "/content";
+constexpr double kFrame = 1.0 / 60.0;
+
+class Viewer : public ::testing::Test {
+protected:
+    static inline fs::path dir;
+    static inline zk::Replay replay;
+
+    // One battle for every test here: 40 s of the versus battle at 60 frames a second,
+    // the player on the autopilot, recorded by the harness in this process (so the
+    // playback has the same run-wide values to set back).
+    static void SetUpTestSuite() {
+        dir = zk::test::fresh_dir("replay-viewer");
+        std::ofstream(dir / "player.json") << R"({"events": [{"frame": 1, "autopilot": true}]})";
+        zk::SimOptions o;
+        o.content_dir = kContent;
+        o.scene = "zolvek_duikang";
+        o.seed = 7;
+        o.seconds = 40;
+        o.frame_time = 1.0 / 60.0;
+        o.script = (dir / "player.json").string();
+        o.record = (dir / "battle.zkreplay").string();
+        std::ostringstream out, err;
+        ASSERT_EQ(zk::run_sim(o, out, err), 0) << err.str();
+        ASSERT_EQ(zk::load_replay(o.record, replay), "");
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+
+    ReplayViewer v{kContent, replay, 1280, 720, false};
+    zk::Input keys;
+
+    void SetUp() override { ASSERT_EQ(v.restart(), ""); }
+
+    /// One window frame with `held` down, then one with it released.
+    void press(std::initializer_list<const char*> held) {
+        for (const char* k : held) keys.set_key(k, true);
+        keys.begin_frame();
+        v.controls(keys);
+        for (const char* k : held) keys.set_key(k, false);
+        keys.begin_frame();
+        v.controls(keys);
+    }
+    /// `seconds` of window frames at 60 a second.
+    void play(double seconds) {
+        for (int i = 0; i < static_cast<int>(std::lround(seconds / kFrame)); ++i) v.advance(kFrame);
+    }
+    std::string hash() { return zk::state_hash(v.engine(), true); }
+    zk::GameObject& tank(const char* tag, size_t i = 0) {
+        auto all = v.engine().find_all_with_tag(tag);
+        EXPECT_GT(all.size(), i) << tag;
+        return *all.at(i);
+    }
+};
+
+float length(zk::Vec3 a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+
+TEST_F(Viewer, TimeControlsPauseSlowFastAndJumpAndTheBattleStaysAsRecorded) {
+    play(1);
+    EXPECT_NEAR(v.battle_time(), 1, kFrame);
+
+    // Faster: two steps up are four times; slower: four steps down from there are a quarter.
+    press({"Period"});
+    press({"Period"});
+    EXPECT_EQ(v.speed(), 4);
+    double t = v.battle_time();
+    play(1);
+    EXPECT_NEAR(v.battle_time() - t, 4, 2 * kFrame);
+    for (int i = 0; i < 4; ++i) press({"Comma"});
+    EXPECT_EQ(v.speed(), 0.25);
+    t = v.battle_time();
+    play(2);
+    EXPECT_NEAR(v.battle_time() - t, 0.5, 2 * kFrame);
+    press({"Alpha1"});
+    EXPECT_EQ(v.speed(), 1);
+
+    // Paused, nothing moves; playing again goes on from there.
+    press({"Space"});
+    ASSERT_TRUE(v.paused);
+    t = v.battle_time();
+    const std::string still = hash();
+    play(2);
+    EXPECT_EQ(v.battle_time(), t);
+    EXPECT_EQ(hash(), still);
+    press({"Space"});
+    play(0.5);
+    EXPECT_NEAR(v.battle_time() - t, 0.5, 2 * kFrame);
+
+    // Ten seconds on, ten more, then back: the battle is played again from its start to
+    // the same frame and the same state.
+    t = v.battle_time();
+    press({"RightArrow"});
+    EXPECT_NEAR(v.battle_time(), t + 10, 2 * kFrame);
+    const double at = v.battle_time();
+    const size_t frame = v.player().frame();
+    const std::string there = hash();
+    press({"RightArrow"});
+    EXPECT_NEAR(v.battle_time(), at + 10, 2 * kFrame);
+    press({"LeftArrow"});
+    EXPECT_NEAR(v.battle_time(), at, 2 * kFrame);
+    EXPECT_EQ(v.player().frame(), frame);
+    EXPECT_EQ(hash(), there);
+
+    // A click three quarters along the time bar (the pointer counts from the bottom left).
+    keys.set_mouse_position({20 + 0.75f * (1280 - 40), 22});
+    press({"Mouse0"});
+    EXPECT_NEAR(v.battle_time(), 0.75 * replay.seconds, 2 * kFrame);
+    // A click above the bar is no jump.
+    keys.set_mouse_position({640, 300});
+    t = v.battle_time();
+    press({"Mouse0"});
+    EXPECT_EQ(v.battle_time(), t);
+
+    press({"Home"});
+    EXPECT_EQ(v.battle_time(), 0);
+    EXPECT_EQ(v.player().frame(), 0u);
+    press({"End"});
+    EXPECT_TRUE(v.player().done());
+    EXPECT_TRUE(v.player().matches()) << v.player().final_hash() << " vs recorded " << replay.final_hash;
+    EXPECT_EQ(v.advance(kFrame), 0) << "nothing left to play";
+}
+
+TEST_F(Viewer, CamerasFollowThePlayerOrbitAnyTankAndFlyFree) {
+    play(3);
+    EXPECT_FALSE(v.view()) << "the battle's own camera first";
+    const std::string before = hash();
+
+    // Follow: twelve metres behind the player's tank and five up, looking at it.
+    press({"C"});
+    ASSERT_EQ(v.mode, ReplayViewer::kCameraFollow);
+    zk::GameObject& player = tank("Player");
+    EXPECT_EQ(v.target_name(), player.name);
+    auto pose = v.view();
+    ASSERT_TRUE(pose);
+    zk::Vec3 to = player.transform().position() + zk::Vec3(0, 1.5f, 0) - pose->position;
+    EXPECT_NEAR(length(to), 13, 0.5);
+    EXPECT_GT(zk::dot(pose->rotation * zk::Vec3(0, 0, 1), to / length(to)), 0.999f);
+
+    // Tab: orbit the next tank (the first ally) at the orbit distance.
+    press({"Tab"});
+    ASSERT_EQ(v.mode, ReplayViewer::kCameraOrbit);
+    zk::GameObject& ally = tank("Ally");
+    EXPECT_EQ(v.target_name(), ally.name);
+    const zk::Vec3 centre = ally.transform().position() + zk::Vec3(0, 1.5f, 0);
+    pose = v.view();
+    ASSERT_TRUE(pose);
+    EXPECT_NEAR(length(centre - pose->position), 16, 0.01);
+    // Dragging with the right button turns round it; the wheel comes closer.
+    const zk::Vec3 eye = pose->position;
+    keys.set_axis("Mouse X", 10);
+    press({"Mouse1"});
+    pose = v.view();
+    EXPECT_GT(length(pose->position - eye), 3) << "turned round the tank";
+    EXPECT_NEAR(length(centre - pose->position), 16, 0.01);
+    keys.set_axis("Mouse ScrollWheel", 0.5f);
+    press({});
+    pose = v.view();
+    EXPECT_NEAR(length(centre - pose->position), 12, 0.01);
+    // Tab goes on through the tanks, the enemies too, and back round.
+    const size_t tanks = v.engine().find_all_with_tag("Player").size() + v.engine().find_all_with_tag("Ally").size() +
+                         v.engine().find_all_with_tag("Enemy").size();
+    ASSERT_GE(tanks, 3u);
+    for (size_t i = 1; i < tanks; ++i) press({"Tab"});
+    EXPECT_EQ(v.target_name(), player.name);
+
+    // Free: starts where the orbit looked from; W flies along the view.
+    press({"C"});
+    ASSERT_EQ(v.mode, ReplayViewer::kCameraFree);
+    const zk::Vec3 start = v.view()->position;
+    keys.set_key("W", true);
+    for (int i = 0; i < 30; ++i) {
+        keys.begin_frame();
+        v.controls(keys);
+    }
+    keys.set_key("W", false);
+    pose = v.view();
+    EXPECT_NEAR(length(pose->position - start), 7.5, 0.01);
+    EXPECT_GT(zk::dot(pose->rotation * zk::Vec3(0, 0, 1), (pose->position - start) / 7.5f), 0.999f);
+    press({"C"});
+    EXPECT_FALSE(v.view());
+
+    // Looking round is the viewer's own: the battle is where it was.
+    EXPECT_EQ(hash(), before);
+}
+
+} // namespace
