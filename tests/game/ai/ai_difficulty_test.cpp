@@ -1,7 +1,8 @@
 // AI difficulty on the real versus battle: each level scales exactly the enemy AI numbers
 // the content file names for it, by its factors, and nothing else (allies stay); normal leaves the
-// content's values; custom takes per-cent settings; a broken level file is told (file
-// and place) and changes nothing.
+// content's values; custom takes per-cent settings, edited on the difficulty screen the
+// settings screen opens and stored at once; a broken level file is told (file and place)
+// and changes nothing.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
@@ -9,6 +10,10 @@
 #include "game/ai/ai_difficulty.hpp"
 #include "game/ai/ai_tank.hpp"
 #include "game/ai/tank_ai.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/menus/difficulty_screen.hpp"
+#include "game/menus/localization_manager.hpp"
 #include "support/test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -142,6 +147,74 @@ TEST(AIDifficulty, CustomLevelAndTheSettingComeFromTheProfile) {
     AIDifficulty::Level = "easy";
     EXPECT_EQ(AIDifficulty::Effective(), "easy");
     AIDifficulty::Level.clear();
+    store.clear();
+}
+
+TEST(AIDifficulty, TheScreenFromTheSettingsStoresEachChangeAtOnceAndTheNextBattlePlaysIt) {
+    zk::ProfileStore store(zk::default_profile_path());
+    store.clear();
+    zk::set_console_log(false);
+    LocalizationManager::ResetSingleton();
+    {
+        zk::Engine engine(zk::EngineConfig{kContent, 1, true});
+        auto& ui = engine.subsystem<zk::UiSystem>();
+        auto frame = [&] { engine.tick(1.0f / 60); };
+        auto caption = [&] {
+            const auto* go = engine.find("Canvas/Panel/Game/AIDifficulty/Open/Label");
+            return go ? go->get_component<zk::Text>()->text : std::string("<no caption>");
+        };
+        ASSERT_FALSE(engine.load_scene_now("zolvek_settings"));
+        frame();
+        EXPECT_EQ(caption(), "Normal");
+        ASSERT_EQ(ui.script_click("Canvas/Panel/Game/AIDifficulty/Open"), "");
+        frame();
+        frame();
+        ASSERT_EQ(engine.scene_name(), "zolvek_difficulty");
+        frame();
+        auto* screen = engine.find_object_of_type<DifficultyScreen>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->Level, "normal");
+        // Each click is in the profile after its frame; a factor's step chooses custom.
+        struct Click {
+            const char* label;
+            int level;                  // the stored AIDifficulty
+            const char* key = nullptr;  // and a custom factor, per cent
+            int percent = 0;
+        };
+        for (const Click& c : {Click{"Hard", 2}, Click{"Scatter +", 3, "AICustom_FiringSpread", 125},
+                               Click{"Scatter +", 3, "AICustom_FiringSpread", 150}, Click{"Easy", 1},
+                               Click{"Range -", 3, "AICustom_FireDistance", 75}}) {
+            SCOPED_TRACE(c.label);
+            EXPECT_TRUE(ui.gui_label_drawn(c.label));
+            ui.script_gui_click(c.label);
+            frame();
+            EXPECT_EQ(store.get("AIDifficulty"), c.level);
+            if (c.key) {
+                EXPECT_EQ(store.get(c.key), c.percent);
+            }
+        }
+        EXPECT_EQ(screen->Percent[0], 150);
+        ui.script_gui_click("Back");
+        frame();
+        frame();
+        ASSERT_EQ(engine.scene_name(), "zolvek_settings");
+        frame();
+        EXPECT_EQ(caption(), "Custom");
+    }
+    // The next battle, which names no level of its own, plays the custom level stored.
+    const Fields f = play_first_frame(kContent, "");
+    EXPECT_TRUE(f.errors.empty()) << f.errors.front();
+    int enemies = 0;
+    for (size_t i = 0; i < f.before.size(); ++i) {
+        if (f.types[i] != "TankAI") continue;
+        const double spread = f.enemy[i] ? 1.5 : 1.0, range = f.enemy[i] ? 0.75 : 1.0;
+        EXPECT_EQ(f.after[i]["FiringSpread"].get<long long>(), std::llround(f.before[i]["FiringSpread"].get<double>() * spread));
+        EXPECT_FLOAT_EQ(f.after[i]["FireDistance"].get<float>(), static_cast<float>(f.before[i]["FireDistance"].get<double>() * range));
+        EXPECT_EQ(f.after[i]["FiringDelay"], f.before[i]["FiringDelay"]);
+        enemies += f.enemy[i];
+    }
+    EXPECT_GT(enemies, 0);
+    LocalizationManager::ResetSingleton();
     store.clear();
 }
 
