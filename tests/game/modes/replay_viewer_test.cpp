@@ -2,7 +2,8 @@
 // as the window feeds them: pause, slow and fast motion, jumps forward and back and a
 // click on the time bar, the follow, orbit and free cameras. After each control the
 // battle clock, the camera's pose and the battle's state are checked; a jump back plays
-// the battle again to the very state it had there.
+// the battle again to the very state it had there. Pictures of the viewer in the
+// (offscreen) window show each camera at its moment with the time bar that far along.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -10,6 +11,8 @@
 #include "engine/platform/replay_viewer.hpp"
 #include "engine/sim/harness.hpp"
 #include "engine/sim/replay.hpp"
+#include "support/run_command.hpp"
+#include "support/screenshot_run.hpp"
 #include "support/test_files.hpp"
 
 #include <gtest/gtest.h>
@@ -205,6 +208,51 @@ TEST_F(Viewer, CamerasFollowThePlayerOrbitAnyTankAndFlyFree) {
 
     // Looking round is the viewer's own: the battle is where it was.
     EXPECT_EQ(hash(), before);
+}
+
+TEST(ViewerPictures, EachCameraShowsItsOwnViewAndTheTimeBarStandsAtTheMoment) {
+    // A 30 s battle recorded by the game, watched 20 s in with each camera; the follow
+    // picture is also taken paused at a quarter speed (the line above the bar says so).
+    const fs::path dir = zk::test::fresh_dir("replay-viewer-pictures");
+    std::ofstream(dir / "player.json") << R"({"events": [{"frame": 1, "autopilot": true}]})";
+    const fs::path file = dir / "battle.zkreplay";
+    const auto r = zk::test::run_command(std::string(ZOLVEK_BINARY) + " sim --content " + kContent +
+                                         " --scene zolvek_duikang --seed 4 --seconds 30 --frame-time " +
+                                         "0.016666666666666666 --script " + (dir / "player.json").string() +
+                                         " --record " + file.string() + " 2>/dev/null");
+    ASSERT_EQ(r.code, 0) << r.output;
+    struct Shot {
+        const char* name;
+        const char* options;
+    };
+    const Shot shots[] = {
+        {"viewer_battle", "--replay-camera battle"},
+        {"viewer_follow", "--replay-camera follow --replay-paused --replay-speed 0.25"},
+        {"viewer_orbit", "--replay-camera orbit"},
+        {"viewer_free", "--replay-camera free"},
+    };
+    std::vector<zk_test::Screenshot> pictures;
+    for (const Shot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        pictures.push_back(zk_test::run_screenshot(
+            shot.name, "--replay " + file.string() + " --replay-at 20 --frames 30 " + shot.options, "{\"events\": []}"));
+        const zk_test::Screenshot& p = pictures.back();
+        ASSERT_FALSE(p.empty()) << p.log;
+        EXPECT_EQ(p.width, 1280);
+        EXPECT_EQ(p.occurrences("replay time 0:20"), 1) << p.log;
+        // The bar's filled part (orange) runs two thirds along: 20 of 30 s.
+        auto orange = [](unsigned char r, unsigned char g, unsigned char b) {
+            return r > 200 && g > 140 && g < 200 && b < 100;
+        };
+        const int bar_y = p.height - 26, filled_to = 20 + (1280 - 40) * 2 / 3;
+        EXPECT_GT(p.count(24, bar_y, filled_to - 40, 8, orange), (filled_to - 40) * 8 * 9 / 10);
+        EXPECT_EQ(p.count(filled_to + 12, bar_y, 1280 - 20 - filled_to - 24, 8, orange), 0);
+    }
+    // Four views of one moment: no two pictures alike.
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t k = i + 1; k < pictures.size(); ++k)
+            EXPECT_GT(pictures[i].difference(pictures[k]), 4.0) << shots[i].name << " and " << shots[k].name;
+    fs::remove_all(dir);
 }
 
 } // namespace
