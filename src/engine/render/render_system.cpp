@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -78,8 +79,6 @@ uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform int u_lit;
-uniform int u_use_bump;
-uniform int u_shadow_mode;
 uniform float u_shadow_strength;
 uniform float u_shadow_texel;
 uniform vec3 u_cam_pos;
@@ -89,36 +88,36 @@ uniform float u_alpha_clip;
 out vec4 o_color;
 
 float shadow_factor() {
-#ifdef PLAIN
+#if SHADOWS == 0
     return 1.0;
 #else
-    if (u_shadow_mode == 0) return 1.0;
     vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     p.z -= 0.0015;
-    float lit;
-    if (u_shadow_mode == 1) {
-        lit = texture(u_shadow, p);
-    } else {
-        lit = 0.0;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j)
-                lit += texture(u_shadow, p + vec3(float(i), float(j), 0.0) * u_shadow_texel);
-        lit /= 9.0;
-    }
+#if SHADOWS == 1
+    float lit = texture(u_shadow, p);
+#else
+    float lit = 0.0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            lit += texture(u_shadow, p + vec3(float(i), float(j), 0.0) * u_shadow_texel);
+    lit /= 9.0;
+#endif
     return mix(1.0 - u_shadow_strength, 1.0, lit);
 #endif
 }
 
 void main() {
     vec4 albedo = texture(u_main, v_uv) * u_color * v_color;
+#ifdef ALPHA_CLIP
     if (albedo.a < u_alpha_clip) discard;
+#endif
     vec3 rgb = albedo.rgb;
     if (u_lit != 0) {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
-#ifndef PLAIN
-        if (u_use_bump != 0) {
+#ifdef BUMP
+        {
             // Tangent frame from screen-space derivatives: no tangents needed in the mesh.
             vec3 dp1 = dFdx(v_world), dp2 = dFdy(v_world);
             vec2 duv1 = dFdx(v_uv_bump), duv2 = dFdy(v_uv_bump);
@@ -237,6 +236,8 @@ GLuint compile(GLenum kind, const char* src) {
 
 struct Program {
     GLuint id = 0;
+    /// The camera whose uniforms it holds (see the lit variants in render).
+    unsigned long long camera = 0;
     std::unordered_map<std::string, GLint> locations;
     GLint loc(const char* name) {
         auto it = locations.find(name);
@@ -324,8 +325,12 @@ struct DrawItem {
 // GL state of one engine
 
 struct RenderSystem::Gpu {
-    // `lit_plain`: the lit shader without bump maps and shadow look-ups (lower levels).
-    Program lit, lit_plain, depth, sky, post;
+    // The lit shader is built per set of features (bump map, shadow filter, alpha
+    // clip) rather than switching them by uniforms: Mesa's software renderer runs both
+    // sides of a branch, so a feature switched off still cost every pixel. Built when
+    // first drawn with.
+    std::unordered_map<unsigned, Program> lit;
+    Program depth, sky, post;
     GLuint empty_vao = 0;
     GLuint dyn_vao = 0, dyn_vbo = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
@@ -341,10 +346,6 @@ struct RenderSystem::Gpu {
     unsigned long long frame = 0;
 
     Gpu() {
-        lit.build(kLitVert, kLitFrag);
-        const std::string plain = std::string(kLitFrag).replace(0, std::strlen("#version 330 core\n"),
-                                                                 "#version 330 core\n#define PLAIN 1\n");
-        lit_plain.build(kLitVert, plain.c_str());
         depth.build(kDepthVert, kDepthFrag);
         // The sky sits on the far plane and is drawn after the opaque objects, so only
         // the pixels nothing covers run its shader.
@@ -374,7 +375,23 @@ struct RenderSystem::Gpu {
         glDeleteBuffers(1, &dyn_vbo);
         glDeleteVertexArrays(1, &dyn_vao);
         glDeleteVertexArrays(1, &empty_vao);
-        for (Program* p : {&lit, &depth, &sky, &post}) glDeleteProgram(p->id);
+        for (auto& [key, p] : lit) glDeleteProgram(p.id);
+        for (Program* p : {&depth, &sky, &post}) glDeleteProgram(p->id);
+    }
+
+    /// Features of a lit variant.
+    static constexpr unsigned kBump = 1, kClip = 2, kShadowShift = 2; // shadows 0..2 in bits 2-3
+
+    Program& lit_variant(unsigned key) {
+        Program& p = lit[key];
+        if (p.id) return p;
+        std::string defines = "#version 330 core\n";
+        if (key & kBump) defines += "#define BUMP 1\n";
+        if (key & kClip) defines += "#define ALPHA_CLIP 1\n";
+        defines += "#define SHADOWS " + std::to_string(key >> kShadowShift) + "\n";
+        const std::string fs = std::string(kLitFrag).replace(0, std::strlen("#version 330 core\n"), defines);
+        p.build(kLitVert, fs.c_str());
+        return p;
     }
 
     static void free_mesh(GpuMesh& m) {
@@ -740,7 +757,41 @@ void RenderSystem::render(Engine& engine) {
         (void)p;
     };
 
-    auto set_material = [&](Program& p, const Material& mat, const Color& tint = Color::white()) {
+    // The lit variant in use, the camera whose uniforms it needs and the model matrix
+    // last set (a variant taken up mid-way gets both).
+    struct LitState {
+        Program* current = nullptr;
+        unsigned long long camera = 0;
+        std::function<void(Program&)> camera_uniforms;
+        Mat4 model{1};
+        unsigned shadows = 0;
+        bool features = true; // bump maps and shadows (the plain shading has neither)
+    } lit_state;
+    static unsigned long long camera_serial = 0;
+    auto set_model_on = [](Program& p, const Mat4& model) {
+        p.set("u_model", model);
+        p.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(model))));
+    };
+    auto use_lit = [&](bool bump, bool clip) -> Program& {
+        unsigned key = clip ? Gpu::kClip : 0;
+        if (lit_state.features) key |= (bump ? Gpu::kBump : 0) | (lit_state.shadows << Gpu::kShadowShift);
+        Program& p = g.lit_variant(key);
+        if (&p != lit_state.current) {
+            glUseProgram(p.id);
+            lit_state.current = &p;
+            if (p.camera != lit_state.camera) {
+                p.camera = lit_state.camera;
+                lit_state.camera_uniforms(p);
+            }
+            set_model_on(p, lit_state.model);
+        }
+        return p;
+    };
+
+    auto set_material = [&](const Material& mat, bool clip = false) -> Program& {
+        const Texture* bump = mat.get_texture(Material::kBumpMap);
+        Program& p = use_lit(bump != nullptr, clip);
+        const Color tint = Color::white();
         const Color c = mat.color();
         p.set("u_color", Vec4(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a));
         const auto& ems = mat.colors();
@@ -750,19 +801,18 @@ void RenderSystem::render(Engine& engine) {
         glBindTexture(GL_TEXTURE_2D, g.texture(mat.get_texture(Material::kMainTex)));
         const Vec2 ms = mat.get_texture_scale(Material::kMainTex), mo = mat.get_texture_offset(Material::kMainTex);
         p.set("u_main_st", Vec4(ms, mo));
-        const Texture* bump = mat.get_texture(Material::kBumpMap);
-        p.set("u_use_bump", bump ? 1 : 0);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, bump ? g.texture(bump) : g.flat_normal);
         const Vec2 bs = mat.get_texture_scale(Material::kBumpMap), bo = mat.get_texture_offset(Material::kBumpMap);
         p.set("u_bump_st", Vec4(bs, bo));
         p.set("u_lit", mat.shader == ShaderKind::Standard ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
+        return p;
     };
 
-    auto set_model = [&](Program& p, const Mat4& model) {
-        p.set("u_model", model);
-        p.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(model))));
+    auto set_model = [&](const Mat4& model) {
+        lit_state.model = model;
+        if (lit_state.current) set_model_on(*lit_state.current, model);
     };
 
     // A depth texture stays bound to the shadow sampler even without shadows, so the
@@ -840,23 +890,28 @@ void RenderSystem::render(Engine& engine) {
         glCullFace(GL_BACK);
         // Outward triangles wind clockwise on screen in this left-handed world.
         glFrontFace(GL_CW);
-        Program& lit = q.shading > 0 ? g.lit : g.lit_plain;
-        glUseProgram(lit.id);
-        lit.set("u_main", 0);
-        lit.set("u_bump", 1);
-        lit.set("u_shadow", 2);
-        lit.set("u_view_proj", vp);
-        lit.set("u_light_vp", light_vp);
-        lit.set("u_light_dir", sun.direction);
-        lit.set("u_light_color", sun.color);
-        lit.set("u_ambient", to_vec3(settings.ambient));
-        lit.set("u_shadow_mode", shadows ? sun.shadows : 0);
-        lit.set("u_shadow_strength", sun.strength);
-        lit.set("u_shadow_texel", g.shadow_size > 0 ? 1.0f / static_cast<float>(g.shadow_size) : 0.0f);
-        lit.set("u_cam_pos", eye);
-        lit.set("u_fog_color", to_vec3(settings.fog_color_set ? settings.fog_color : cam->horizon_color));
-        lit.set("u_fog_density", settings.fog_density);
-        lit.set("u_alpha_clip", 0.0f);
+        lit_state.current = nullptr;
+        lit_state.camera = ++camera_serial;
+        lit_state.features = q.shading > 0;
+        lit_state.shadows = shadows ? static_cast<unsigned>(std::clamp(sun.shadows, 0, 2)) : 0;
+        lit_state.model = Mat4(1);
+        const Vec3 fog_color = to_vec3(settings.fog_color_set ? settings.fog_color : cam->horizon_color);
+        lit_state.camera_uniforms = [&, fog_color](Program& lit) {
+            lit.set("u_main", 0);
+            lit.set("u_bump", 1);
+            lit.set("u_shadow", 2);
+            lit.set("u_view_proj", vp);
+            lit.set("u_light_vp", light_vp);
+            lit.set("u_light_dir", sun.direction);
+            lit.set("u_light_color", sun.color);
+            lit.set("u_ambient", to_vec3(settings.ambient));
+            lit.set("u_shadow_strength", sun.strength);
+            lit.set("u_shadow_texel", g.shadow_size > 0 ? 1.0f / static_cast<float>(g.shadow_size) : 0.0f);
+            lit.set("u_cam_pos", eye);
+            lit.set("u_fog_color", fog_color);
+            lit.set("u_fog_density", settings.fog_density);
+            lit.set("u_alpha_clip", 0.5f);
+        };
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, g.shadow_tex);
         glActiveTexture(GL_TEXTURE0);
@@ -866,19 +921,18 @@ void RenderSystem::render(Engine& engine) {
         };
         for (const DrawItem& d : opaque) {
             if (!item_visible(d)) continue;
-            set_material(lit, *d.material);
-            set_model(lit, d.model);
+            Program& lit = set_material(*d.material);
+            set_model(d.model);
             draw_mesh(lit, *d.mesh, d.keep);
         }
         pass_done(1);
         for (const auto& t : terrains) {
             if (!layer_visible(*cam, *t.terrain)) continue;
-            set_material(lit, t.terrain->material);
-            set_model(lit, t.model);
-            draw_mesh(lit, *t.terrain->surface_mesh(), nullptr);
+            set_model(t.model);
+            draw_mesh(set_material(t.terrain->material), *t.terrain->surface_mesh(), nullptr);
             if (t.terrain->draw_trees_and_foliage) {
                 Material plain;
-                set_material(lit, plain);
+                Program& lit = set_material(plain);
                 if (q.trees) draw_mesh(lit, *t.terrain->tree_mesh(), nullptr);
                 pass_done(2);
                 if (q.detail_density > 0 && t.terrain->detail_distance * q.lod_bias > 0 && detail_far > 0) {
@@ -886,8 +940,7 @@ void RenderSystem::render(Engine& engine) {
                     Material blades;
                     std::string err;
                     blades.set_texture(Material::kMainTex, "builtin:grass_blade", err);
-                    set_material(lit, blades);
-                    lit.set("u_alpha_clip", 0.5f);
+                    set_material(blades, true);
                     auto grass = t.terrain->grass_mesh();
                     GpuMesh& gm = g.mesh(*grass, nullptr);
                     glBindVertexArray(gm.vao);
@@ -896,7 +949,6 @@ void RenderSystem::render(Engine& engine) {
                     glDrawElements(GL_TRIANGLES, n, GL_UNSIGNED_INT, nullptr);
                     ++stats_.draw_calls;
                     stats_.triangles += n / 3;
-                    lit.set("u_alpha_clip", 0.0f);
                     glEnable(GL_CULL_FACE);
                 }
                 pass_done(3);
@@ -918,7 +970,7 @@ void RenderSystem::render(Engine& engine) {
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++stats_.draw_calls;
             glDepthMask(GL_TRUE);
-            glUseProgram(lit.id);
+            lit_state.current = nullptr;
         }
         pass_done(4);
 
@@ -930,8 +982,8 @@ void RenderSystem::render(Engine& engine) {
             if (!item_visible(d)) continue;
             if (d.material->shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            set_material(lit, *d.material);
-            set_model(lit, d.model);
+            Program& lit = set_material(*d.material);
+            set_model(d.model);
             draw_mesh(lit, *d.mesh, d.keep);
         }
         std::vector<Vertex> alpha_verts, add_verts;
@@ -983,7 +1035,7 @@ void RenderSystem::render(Engine& engine) {
             stats_.triangles += static_cast<long long>(count / 3);
             (void)verts;
         };
-        set_model(lit, Mat4(1));
+        set_model(Mat4(1));
         if (!alpha_verts.empty()) {
             glBindBuffer(GL_ARRAY_BUFFER, g.dyn_vbo);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(alpha_verts.size() * sizeof(Vertex)),
@@ -991,8 +1043,7 @@ void RenderSystem::render(Engine& engine) {
             for (const auto& [mat, range] : line_batches) {
                 if (mat->shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
                 else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                set_material(lit, *mat);
-                lit.set("u_lit", 0);
+                set_material(*mat).set("u_lit", 0);
                 draw_dynamic(alpha_verts, range.first, range.second);
             }
         }
@@ -1001,7 +1052,7 @@ void RenderSystem::render(Engine& engine) {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_verts.size() * sizeof(Vertex)),
                          particle_verts.data(), GL_STREAM_DRAW);
             Material soft;
-            set_material(lit, soft);
+            Program& lit = set_material(soft);
             lit.set("u_lit", 0);
             lit.set("u_main_st", Vec4(1, 1, 0, 0));
             glBindTexture(GL_TEXTURE_2D, g.particle);
@@ -1058,7 +1109,17 @@ void RenderSystem::render(Engine& engine) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, g.scene_color);
         glBindVertexArray(g.empty_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (use_curves || use_tone) {
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        } else {
+            // Without effects a plain copy (scaled up when the scene image is smaller):
+            // much cheaper in the software renderer than the effects' shader, which runs
+            // its switched-off parts too.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, g.scene_fbo);
+            glBlitFramebuffer(ix, iy, ix + iw, iy + ih, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT,
+                              iw == vw && ih == vh ? GL_NEAREST : GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
         ++stats_.draw_calls;
 
         // --- after-render copies of this camera's picture through a material
