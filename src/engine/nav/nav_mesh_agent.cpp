@@ -172,8 +172,15 @@ bool NavMeshAgent::plan(const Vec3& target) {
         clear_path();
         return false;
     }
-    Vec3 end;
-    const dtPolyRef eref = nav->nearest_poly(target, nav->search_extents(), &end);
+    // The same point asked again (callers repeat their destination every frame) lands
+    // where it did, while the mesh is the same one.
+    if (!end_query_ref_ || target != end_query_target_ || end_query_generation_ != nav->generation()) {
+        end_query_target_ = target;
+        end_query_generation_ = nav->generation();
+        end_query_ref_ = nav->nearest_poly(target, nav->search_extents(), &end_query_end_);
+    }
+    Vec3 end = end_query_end_;
+    const dtPolyRef eref = end_query_ref_;
     if (!eref) {
         clear_path();
         return false;

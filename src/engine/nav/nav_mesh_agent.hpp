@@ -80,6 +80,11 @@ class NavMeshAgent : public Component {
     bool end_in_sight_ = false;
     dtPolyRef planned_end_poly_ = 0; // where the last request landed on the mesh
     Vec3 planned_end_{0};
+    // The last destination looked up on the mesh: the point, the mesh, what it found.
+    Vec3 end_query_target_{0};
+    unsigned end_query_generation_ = 0;
+    dtPolyRef end_query_ref_ = 0;
+    Vec3 end_query_end_{0};
     // The corners last found, still right while the corridor has not changed since.
     bool corners_fresh_ = false;
     Vec3 found_steering_{0};
