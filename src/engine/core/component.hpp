@@ -3,7 +3,11 @@
 
 #include "engine/core/object.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 
 namespace zk {
 
@@ -86,5 +90,26 @@ private:
     uint32_t live_index_ = 0;
     unsigned callbacks_ = ~0u;
 };
+
+/// dynamic_cast<T*>(c), remembered per most-derived type: the cast itself walks the
+/// class tree and compares type names (strcmp) on every call, and component look-ups
+/// run it over every component of an object, or of the scene, many times a frame.
+/// A type's place in another is fixed, so the first answer holds for every object of
+/// the same type.
+template <class T> T* component_cast(Component* c) {
+    if (!c) return nullptr;
+    constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+    thread_local std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
+    const std::type_info* type = &typeid(*c);
+    auto it = offsets.find(type);
+    if (it == offsets.end()) {
+        T* t = dynamic_cast<T*>(c);
+        const std::ptrdiff_t offset =
+            t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : kNotOne;
+        it = offsets.emplace(type, offset).first;
+    }
+    if (it->second == kNotOne) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + it->second);
+}
 
 } // namespace zk

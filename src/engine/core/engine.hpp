@@ -110,14 +110,14 @@ public:
     template <class T> T* find_object_of_type() const {
         for (Component* c : live_)
             if (c)
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = component_cast<T>(c)) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> find_objects_of_type() const {
         std::vector<T*> out;
         for (Component* c : live_)
             if (c)
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = component_cast<T>(c)) out.push_back(t);
         return out;
     }
     const ObjectList& objects() const { return objects_; }
