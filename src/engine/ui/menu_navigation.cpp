@@ -15,7 +15,7 @@ namespace zk {
 
 ZK_REFLECT(MenuNavigation, Component) {
     t.field("selected", &MenuNavigation::selected).field("first", &MenuNavigation::first);
-    t.field("whole_scene", &MenuNavigation::whole_scene);
+    t.field("whole_scene", &MenuNavigation::whole_scene).field("cancel", &MenuNavigation::cancel);
 }
 
 namespace {
@@ -41,6 +41,15 @@ bool MenuNavigation::on_top() const {
     for (const MenuNavigation* n : engine()->find_objects_of_type<MenuNavigation>())
         if (n != this && n->is_active_and_enabled() && n->order_ > order_) return false;
     return true;
+}
+
+bool MenuNavigation::CancelOnTop(const Engine& engine) {
+    for (const MenuNavigation* n : engine.find_objects_of_type<MenuNavigation>())
+        if (n->on_top()) {
+            const Button* c = n->cancel.get();
+            return c && c->is_active_and_enabled();
+        }
+    return false;
 }
 
 std::vector<Button*> MenuNavigation::buttons() const {
@@ -131,6 +140,10 @@ void MenuNavigation::update() {
     else if (down("RightArrow", "GamepadDPadRight")) move(1, 0);
     else if (in.get_key_down("Tab")) move(0, 0, in.get_key("LeftShift") || in.get_key("RightShift") ? -1 : 1);
     else if (down("Return", "GamepadA")) activate();
+    // On the release, so that whatever else Escape does, judged when it went down, saw
+    // the panel still open.
+    if (in.get_key_up("Escape"))
+        if (Button* c = cancel.get(); c && c->is_active_and_enabled()) c->click();
 }
 
 } // namespace zk

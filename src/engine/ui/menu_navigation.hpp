@@ -6,7 +6,8 @@
 // When several navigators are active, the one enabled last (the panel opened on top)
 // takes the keys and shows its selection; the ones below keep theirs hidden until they
 // are on top again. A panel opened while the keys are in use (another navigator had a
-// selection) selects its first button at once.
+// selection) selects its first button at once. A released Escape clicks the `cancel`
+// button of the navigator on top (a panel's close button).
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -28,6 +29,9 @@ public:
     /// Navigates every button of the scene's screen canvases instead of those under
     /// this object (a menu spread over several canvases).
     bool whole_scene = false;
+    /// The button a released Escape clicks while this navigator takes the keys: a panel's
+    /// close button (optional).
+    Ref<Button> cancel;
 
     void on_enable() override;
     void on_disable() override;
@@ -43,6 +47,9 @@ public:
     void activate();
     /// Whether this navigator takes the keys this frame.
     bool on_top() const;
+    /// Whether the navigator taking the keys has a `cancel` button to click: Escape now
+    /// belongs to an open panel (closing it), not to whatever Escape does elsewhere.
+    static bool CancelOnTop(const Engine& engine);
 
 private:
     void select(Button* b);

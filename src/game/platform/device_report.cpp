@@ -1,5 +1,7 @@
 #include "game/platform/device_report.hpp"
 
+#include "engine/ui/menu_navigation.hpp"
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
@@ -8,6 +10,7 @@
 #include "engine/render/screen.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/gui.hpp"
+#include "engine/ui/menu_navigation.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "game/profile/profile_keys.hpp"
@@ -110,7 +113,11 @@ void MobileCtrl::start() {
 }
 
 void MobileCtrl::update() {
-    if (zk::input().get_key_up("Escape")) engine()->quit();
+    const zk::Input& in = zk::input();
+    // An Escape that goes down while an open panel takes it (Escape closes the panel) is
+    // the panel's, not a quit.
+    if (in.get_key_down("Escape")) quit_on_escape_ = !zk::MenuNavigation::CancelOnTop(*engine());
+    if (in.get_key_up("Escape") && quit_on_escape_) engine()->quit();
 }
 
 // --- transparent window

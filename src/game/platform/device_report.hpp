@@ -40,8 +40,12 @@ class MobileCtrl : public zk::Component {
     static bool MobilePeizhi;
 
     void start() override;
-    /// Quits when Escape is released.
+    /// Quits when Escape is released (unless an open panel took it: Escape closes that).
     void update() override;
+
+  private:
+    /// Whether the Escape held went down with no panel to close.
+    bool quit_on_escape_ = true;
 };
 
 /// Makes the game window a borderless sheet whose transparent pixels show the desktop.

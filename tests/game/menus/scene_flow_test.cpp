@@ -156,6 +156,37 @@ TEST(SceneFlow, TheBattleEntryButtonTogglesTheModePanelAndItsCloseButtonToo) {
     MobileCtrl::MobilePeizhi = false;
 }
 
+// Escape closes the open panel (the mode or the map panel); only on the menu itself does it
+// quit the game.
+TEST(SceneFlow, EscapeClosesAnOpenPanelAndQuitsOnlyFromTheMenuItself) {
+    Game g("zolvek_menu");
+    g.run(kDt);
+    MobileCtrl::MobilePeizhi = true;
+    auto escape = [&g] {
+        g.engine->input.set_key("Escape", true);
+        g.run(kDt);
+        g.engine->input.set_key("Escape", false);
+        g.run(kDt);
+    };
+    for (const char* opener : {"Canvas/Battles", "Canvas/MapsButton"}) {
+        SCOPED_TRACE(opener);
+        g.click(opener);
+        const char* panel = std::string(opener) == "Canvas/Battles" ? "Canvas/Mode" : "Canvas/MapPanel";
+        ASSERT_TRUE(g.shown(panel));
+        escape();
+        EXPECT_FALSE(g.shown(panel));
+        EXPECT_FALSE(g.engine->quit_requested()) << "Escape was the panel's";
+    }
+    g.click("Canvas/Battles");
+    escape();
+    g.click("Canvas/Battles");
+    EXPECT_TRUE(g.shown("Canvas/Mode")) << "closing by Escape kept the battle-entry toggle in step";
+    escape();
+    escape();
+    EXPECT_TRUE(g.engine->quit_requested()) << "with no panel open, Escape quits";
+    MobileCtrl::MobilePeizhi = false;
+}
+
 TEST(SceneFlow, MapButtonsShowTheLoadingOverlayOrSayTheMapIsMissing) {
     // Every map button of the menu: a map in the build opens behind the overlay; one that
     // is not is named in the panel's message line and the menu stays as it was.
