@@ -23,6 +23,8 @@ ZK_REFLECT_NAMED(Canvas, Component, "Canvas") {
     t.field("world_unit_size", &Canvas::world_unit_size);
 }
 
+ZK_REFLECT_NAMED(ModalPanel, Component, "ModalPanel") { (void)t; }
+
 ZK_REFLECT_NAMED(CanvasScaler, Component, "CanvasScaler") {
     t.field("ui_scale_mode", &CanvasScaler::ui_scale_mode).field("scale_factor", &CanvasScaler::scale_factor);
     t.field("reference_resolution", &CanvasScaler::reference_resolution);

@@ -131,6 +131,8 @@ void UiSystem::collect_entries(GameObject& go, int parent, bool touch) const {
     const int self = static_cast<int>(entries_.size());
     entries_.push_back(std::move(e));
     for (Transform* child : go.transform().children()) collect_entries(child->game_object(), self, touch);
+    if (auto* modal = go.get_component<ModalPanel>(); modal && modal->enabled())
+        collected_modals_.emplace_back(static_cast<size_t>(self), entries_.size());
 }
 
 void UiSystem::refresh_widget_cache() const {
@@ -143,8 +145,11 @@ void UiSystem::refresh_widget_cache() const {
         CanvasWidgets g;
         g.canvas = c;
         g.begin = entries_.size();
+        collected_modals_.clear();
         collect_entries(c->game_object(), -1, touch);
         g.end = entries_.size();
+        g.modals = std::move(collected_modals_);
+        collected_modals_.clear();
         groups_.push_back(g);
     }
     // Taken after the walk: the walk itself changes nothing, so the list holds until the
@@ -174,14 +179,26 @@ GameObject* UiSystem::find_widget(const std::string& name) const {
 }
 
 GameObject* UiSystem::hit_test(const Vec2& screen_point) const {
-    // The screen canvases' widgets, topmost (drawn last) first.
+    // The screen canvases' widgets, topmost (drawn last) first: the shown menu panels,
+    // then the canvases without one (the rest of a canvas under a menu panel takes none).
     const auto groups = groups_in_order(true);
+    auto hit = [&](size_t i) {
+        RectTransform* r = entries_[i].rect;
+        return takes_pointers(r->game_object()) && r->contains_screen_point(screen_point);
+    };
     for (auto g = groups.rbegin(); g != groups.rend(); ++g)
-        for (size_t i = (*g)->end; i-- > (*g)->begin;) {
-            RectTransform* r = entries_[i].rect;
-            if (takes_pointers(r->game_object()) && r->contains_screen_point(screen_point)) return &r->game_object();
-        }
+        for (size_t i = (*g)->end; i-- > (*g)->begin;)
+            if ((*g)->in_modal(i) && hit(i)) return &entries_[i].rect->game_object();
+    for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+        if ((*g)->modals.empty())
+            for (size_t i = (*g)->end; i-- > (*g)->begin;)
+                if (hit(i)) return &entries_[i].rect->game_object();
     return nullptr;
+}
+
+bool UiSystem::modal_shown() const {
+    const auto groups = groups_in_order(true);
+    return std::any_of(groups.begin(), groups.end(), [](const CanvasWidgets* g) { return !g->modals.empty(); });
 }
 
 InputField* UiSystem::focused_field() const { return focused_.get(); }
@@ -523,6 +540,36 @@ void UiSystem::build_widget_list() {
     std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     order.insert(order.begin(), world.size(), nullptr);
     for (size_t i = 0; i < world.size(); ++i) order[i] = world[i].second;
+    auto draw = [&](WidgetEntry& e) {
+        RectTransform& rect = *e.rect;
+        ctx.local_to_screen = e.to_screen;
+        ctx.source = e.path;
+        const size_t first_call = widgets_.calls.size();
+        for (const WidgetEntry::Drawer& d : e.drawers) {
+            if (!alive(d.component)) continue;
+            // A button tints the image on its own object (its target graphic).
+            ctx.tint = e.button && alive(e.button) && d.image ? e.button->state_tint() : Color::white();
+            d.drawer->draw(rect, ctx);
+        }
+        // The keyboard's selection wears a frame around the button's own picture.
+        if (e.button && alive(e.button) && e.button->nav_selected && widgets_.calls.size() > first_call) {
+            const DrawCall base = widgets_.calls[first_call];
+            const Rect r = base.rect;
+            const float w = 3;
+            for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
+                                     Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
+                DrawCall frame;
+                frame.kind = DrawKind::Image;
+                frame.rect = edge;
+                frame.matrix = base.matrix;
+                frame.color = Color{1, 0.85f, 0.3f, 1};
+                frame.source = base.source + "#selected";
+                widgets_.calls.push_back(std::move(frame));
+            }
+        }
+    };
+    // Shown menu panels draw last; the rest of their canvases not at all.
+    std::vector<size_t> on_top;
     for (const CanvasWidgets* g : order)
         for (size_t i = g->begin; i < g->end; ++i) {
             WidgetEntry& e = entries_[i];
@@ -541,32 +588,12 @@ void UiSystem::build_widget_list() {
                 }
             }
             if (!e.placed) continue;
-            ctx.local_to_screen = e.to_screen;
-            ctx.source = e.path;
-            const size_t first_call = widgets_.calls.size();
-            for (const WidgetEntry::Drawer& d : e.drawers) {
-                if (!alive(d.component)) continue;
-                // A button tints the image on its own object (its target graphic).
-                ctx.tint = e.button && alive(e.button) && d.image ? e.button->state_tint() : Color::white();
-                d.drawer->draw(rect, ctx);
-            }
-            // The keyboard's selection wears a frame around the button's own picture.
-            if (e.button && alive(e.button) && e.button->nav_selected && widgets_.calls.size() > first_call) {
-                const DrawCall base = widgets_.calls[first_call];
-                const Rect r = base.rect;
-                const float w = 3;
-                for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
-                                         Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
-                    DrawCall frame;
-                    frame.kind = DrawKind::Image;
-                    frame.rect = edge;
-                    frame.matrix = base.matrix;
-                    frame.color = Color{1, 0.85f, 0.3f, 1};
-                    frame.source = base.source + "#selected";
-                    widgets_.calls.push_back(std::move(frame));
-                }
-            }
+            if (g->modals.empty())
+                draw(e);
+            else if (g->in_modal(i))
+                on_top.push_back(i);
         }
+    for (size_t i : on_top) draw(entries_[i]);
     for (GuiText* t : live_entries(gui_texts_)) t->draw_on_screen(screen, widgets_);
 }
 
@@ -589,6 +616,10 @@ void UiSystem::gui_begin(Engine& engine) {
     if (in.get_mouse_button_down(0)) gui_presses_.push_back({in.mouse_position().x, screen.y - in.mouse_position().y});
     for (const Touch& t : in.touches())
         if (t.phase == TouchPhase::Began && !t.from_mouse) gui_presses_.push_back({t.position.x, screen.y - t.position.y});
+    // Under a shown menu panel the pass still runs (its callbacks keep their other work)
+    // but draws nothing and no press reaches it.
+    gui_hidden_ = modal_shown();
+    if (gui_hidden_) gui_presses_.clear();
 }
 
 void UiSystem::before_gui_call(Engine&, Component& c) {
@@ -603,6 +634,7 @@ void UiSystem::before_gui_call(Engine&, Component& c) {
 }
 
 void UiSystem::record(DrawCall call) {
+    if (gui_hidden_) return;
     call.matrix = gui_state_.matrix;
     call.window = gui_state_.window;
     if (gui_state_.source.empty() && gui_source_)
@@ -632,6 +664,7 @@ void UiSystem::bring_window_to_front(int id) {
 
 void UiSystem::gui_end(Engine&) {
     gui_state_.in_pass = false;
+    gui_hidden_ = false;
     // Windows draw over everything else; those brought to front last of all, the most
     // recently brought one on top.
     auto rank = [this](const DrawCall& c) -> size_t {

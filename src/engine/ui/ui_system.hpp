@@ -87,7 +87,9 @@ public:
     /// Whether a press this frame falls in `r` under the current matrix, or a script
     /// clicked `label`; a scripted click is used up by the first match.
     bool gui_pressed(const Rect& r, const std::string& label);
-    void note_gui_label(const std::string& label) { current_labels_.insert(label); }
+    void note_gui_label(const std::string& label) {
+        if (!gui_hidden_) current_labels_.insert(label);
+    }
     void bring_window_to_front(int id);
 
     // --- components that enable and disable themselves here
@@ -154,10 +156,17 @@ private:
         Mat4 to_screen{1};
         std::string path;
     };
-    /// A root canvas and its widgets, entries_[begin, end), in drawing order.
+    /// A root canvas and its widgets, entries_[begin, end), in drawing order, with the
+    /// entries of its shown menu panels (ModalPanel), each [first, last) a panel's own.
     struct CanvasWidgets {
         Canvas* canvas = nullptr;
         size_t begin = 0, end = 0;
+        std::vector<std::pair<size_t, size_t>> modals;
+        bool in_modal(size_t i) const {
+            for (const auto& [first, last] : modals)
+                if (i >= first && i < last) return true;
+            return false;
+        }
     };
     /// Rebuilds the widget list when the hierarchy (or touch use) changed since it was made.
     void refresh_widget_cache() const;
@@ -166,10 +175,13 @@ private:
     /// the canvases came); with `pointers_only`, only the screen canvases pointers reach.
     std::vector<const CanvasWidgets*> groups_in_order(bool pointers_only) const;
     void build_widget_list();
+    /// Whether a menu panel (ModalPanel) shows on a screen canvas.
+    bool modal_shown() const;
 
     Engine& engine_;
     mutable std::vector<WidgetEntry> entries_;
     mutable std::vector<CanvasWidgets> groups_;
+    mutable std::vector<std::pair<size_t, size_t>> collected_modals_;
     mutable unsigned long long cached_version_ = ~0ull;
     mutable bool cached_touch_ = false;
     mutable std::vector<Ref<Canvas>> canvases_;
@@ -183,6 +195,7 @@ private:
     DrawList widgets_, gui_;
     GuiState gui_state_;
     Ref<Component> gui_source_; // whose drawing pass runs, for GuiState::source
+    bool gui_hidden_ = false;   // a menu panel shows: this pass draws and takes nothing
     GuiSkin default_skin_;
     std::vector<Vec2> gui_presses_;
     std::vector<std::string> gui_clicks_, pending_gui_clicks_;

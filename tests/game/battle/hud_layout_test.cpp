@@ -2,7 +2,8 @@
 // 3840x2160: no two panels overlap (from the UI's own rectangles), every panel is on the
 // screen, the radar square sits inside its frame and its marks grow with it, no enemy's
 // hit-point bar sits over the reticle, and the phone controls stay hidden without touch
-// input. A picture of each size is kept in <build>/screenshots/.
+// input. The pause menu covers the HUD: nothing of it is drawn or takes a click while
+// the menu is up. A picture of each size is kept in <build>/screenshots/.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
@@ -10,6 +11,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/battle/radar_system.hpp"
+#include "game/battle/tank_hud.hpp"
 #include "game/weapons/reticle_clearance.hpp"
 #include "support/screenshot_run.hpp"
 
@@ -172,6 +174,86 @@ TEST(HudLayout, PicturesAtEachDesktopSize) {
         EXPECT_EQ(s.height, h);
         EXPECT_GT(s.colours(), 50u) << size << ": a drawn battle, not an empty frame";
     }
+}
+
+// The versus battle paused with Escape (the key that also shows the interface again):
+// of the HUD's canvas only the pause menu is drawn, nothing of the immediate-mode marks
+// (target brackets, crosshair, radar), and a click where a HUD button lay reaches none;
+// Continue brings them all back. With and without touch (the phone controls hide too).
+TEST(HudLayout, PauseMenuHidesTheHudAndItsButtonsUntilContinue) {
+    zk::set_console_log(false);
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "desktop");
+        zk::Screen::set_size(1280, 720);
+        zk::Engine engine(zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 1, true});
+        ASSERT_FALSE(engine.load_scene_now("zolvek_duikang"));
+        engine.input.touch_in_use = touch;
+        for (int i = 0; i < 30; ++i)
+            engine.tick(1.0f / 120);
+        zk::UiSystem& ui = engine.subsystem<zk::UiSystem>();
+        // The support button answers its key only; the panel under it must not show either.
+        std::vector<std::string> buttons = {"Canvas/UI/Repair/FixButton", "Canvas/UI/SupplyButton"};
+        if (touch) buttons.insert(buttons.end(), {"Canvas/UI/FireButton", "Canvas/UI/DriveStick"});
+        std::vector<zk::Vec2> centres;
+        for (const std::string& b : buttons) {
+            zk::GameObject* go = engine.find(b);
+            ASSERT_NE(go, nullptr) << b;
+            zk::Vec2 c(0);
+            go->get_component<zk::RectTransform>()->screen_center(c);
+            centres.push_back(c);
+            EXPECT_EQ(ui.hit_test(c), go) << b << " takes its clicks before the pause";
+        }
+        auto hud_calls = [&] {
+            std::vector<std::string> out;
+            for (const auto& call : ui.widget_draw_list().calls)
+                if (call.source.rfind("Canvas/", 0) == 0 && call.source.rfind("Canvas/GameMenu", 0) != 0)
+                    out.push_back(call.source);
+            return out;
+        };
+        auto gui_images = [&] {
+            std::string out;
+            for (const auto& call : ui.gui_draw_list().calls)
+                if (!call.image.empty()) out += call.image + " ";
+            return out;
+        };
+        auto drawn = [&](const std::string& path) {
+            for (const auto& call : ui.widget_draw_list().calls)
+                if (call.source == path) return true;
+            return false;
+        };
+        ASSERT_TRUE(drawn("Canvas/Support"));
+        EXPECT_NE(gui_images().find("lock_candidate"), std::string::npos)
+            << "brackets over the enemies ahead: " << gui_images();
+
+        engine.input.set_key("Escape", true);
+        engine.tick(1.0f / 120);
+        engine.input.set_key("Escape", false);
+        for (int i = 0; i < 3; ++i)
+            engine.tick(1.0f / 120);
+        ASSERT_TRUE(engine.find("Canvas/GameMenu")->active_in_hierarchy());
+        ASSERT_EQ(engine.time.time_scale, 0);
+        EXPECT_TRUE(engine.find("Canvas/UI")->active_in_hierarchy())
+            << "the interface stays active (Escape shows it), only undrawn";
+        const auto hidden = hud_calls();
+        EXPECT_TRUE(hidden.empty()) << hidden.front() << " is drawn under the pause menu";
+        EXPECT_EQ(gui_images(), "") << "marks drawn over the pause menu";
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            zk::GameObject* hit = ui.hit_test(centres[i]);
+            const zk::GameObject* menu = engine.find("Canvas/GameMenu");
+            EXPECT_TRUE(!hit || hit == menu || hit->transform().is_child_of(menu->transform()))
+                << buttons[i] << ": a click there reaches " << hit->path();
+        }
+
+        ASSERT_EQ(ui.script_click("Canvas/GameMenu/ContinueButton"), "");
+        for (int i = 0; i < 3; ++i)
+            engine.tick(1.0f / 120);
+        ASSERT_FALSE(engine.find_object_of_type<TankHUD>()->GameMenu->active_in_hierarchy());
+        EXPECT_TRUE(drawn("Canvas/Support"));
+        EXPECT_NE(gui_images().find("lock_candidate"), std::string::npos);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ(ui.hit_test(centres[i]), engine.find(buttons[i])) << buttons[i] << " after Continue";
+    }
+    zk::set_console_log(true);
 }
 
 } // namespace

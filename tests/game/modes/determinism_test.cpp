@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "18b6711209626089"},
-    {7, "9aa6fc12b89fc127"},
+    {1, "231acc795260975a"},
+    {7, "bb866f164aca9b34"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
