@@ -1,13 +1,16 @@
-// The battle HUD laid out by its anchors on desktop window sizes from 800x600 to
+// The battle HUD laid out by its anchors on window and phone sizes from 800x600 to
 // 3840x2160: no two panels overlap (from the UI's own rectangles), every panel is on the
 // screen, the radar square sits inside its frame and its marks grow with it, no enemy's
 // hit-point bar sits over the reticle, and the phone controls stay hidden without touch
-// input. The pause menu covers the HUD: nothing of it is drawn or takes a click while
-// the menu is up. A picture of each size is kept in <build>/screenshots/.
+// input. Once touch is seen the sticks and buttons join the panels, in the battles whose
+// HUD carries more (the versus battle's score bar and support button, the modes'
+// banners), under the same rules. The pause menu covers the HUD: nothing of it is drawn
+// or takes a click while the menu is up. Pictures are kept in <build>/screenshots/.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/screen.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/battle/radar_system.hpp"
@@ -16,6 +19,8 @@
 #include "support/screenshot_run.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -79,8 +84,70 @@ std::vector<Panel> hud_panels(zk::Engine& engine) {
     return out;
 }
 
-const std::vector<std::pair<int, int>> kSizes = {
-    {800, 600}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+const std::vector<std::pair<int, int>> kSizes = {{800, 600},   {1024, 768},  {1280, 720},
+                                                  {1920, 1080}, {2340, 1080}, {3840, 2160}};
+
+std::string size_name(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+/// Every panel and control the battle's HUD shows now: the children of the HUD's
+/// interface layer and the ones a battle adds to its canvas, each with what is drawn
+/// under it; the reticle's parts (ring, crosshair, hint) as one. Left out: the invisible
+/// touch pad (it lies under the reticle on purpose, every control above it takes the
+/// pointer first), the mission prompts and, without touch, the touch-only controls,
+/// which are not drawn.
+std::vector<Panel> shown_panels(zk::Engine& engine) {
+    std::vector<Panel> out;
+    Panel reticle{"reticle", {}};
+    bool have_reticle = false;
+    const bool touch = engine.input.touch_in_use;
+    auto add = [&](zk::GameObject& go) {
+        // The mission prompts are messages across the view for a few seconds, not panels.
+        if (!go.active_in_hierarchy() || go.name == "TouchPad" || go.name == "Mission") return;
+        if (!touch && go.get_component<zk::TouchOnly>()) return;
+        const auto* r = go.get_component<zk::RectTransform>();
+        if (!r) return;
+        const zk::Rect rect = subtree_rect(*r);
+        if (rect.width <= 0 || rect.height <= 0) return;
+        if (go.name == "AimRing" || go.name == "Crosshair" || go.name == "CrosshairMask") {
+            reticle.rect = have_reticle ? unite(reticle.rect, rect) : rect;
+            have_reticle = true;
+            return;
+        }
+        out.push_back({go.path(), rect});
+    };
+    zk::GameObject* canvas = engine.find("Canvas");
+    EXPECT_NE(canvas, nullptr);
+    if (!canvas) return out;
+    for (zk::Transform* child : canvas->transform().children()) {
+        zk::GameObject& go = child->game_object();
+        if (go.name == "GameMenu") continue;
+        if (go.name != "UI") {
+            add(go);
+            continue;
+        }
+        for (zk::Transform* part : child->children()) add(part->game_object());
+    }
+    if (have_reticle) out.push_back(reticle);
+    return out;
+}
+
+/// The panels on the screen and apart; "" when they are, else what is wrong.
+std::string layout_faults(const std::vector<Panel>& panels, int w, int h) {
+    std::string out;
+    auto show = [](const Panel& p) {
+        return p.name + " (" + std::to_string(int(p.rect.x)) + "," + std::to_string(int(p.rect.y)) +
+               " " + std::to_string(int(p.rect.width)) + "x" + std::to_string(int(p.rect.height)) + ")";
+    };
+    for (const Panel& p : panels)
+        if (p.rect.x < 0 || p.rect.y < 0 || p.rect.x + p.rect.width > w + 0.5f ||
+            p.rect.y + p.rect.height > h + 0.5f)
+            out += show(p) + " leaves the screen\n";
+    for (size_t i = 0; i < panels.size(); ++i)
+        for (size_t j = i + 1; j < panels.size(); ++j)
+            if (overlap(panels[i].rect, panels[j].rect))
+                out += show(panels[i]) + " overlaps " + show(panels[j]) + "\n";
+    return out;
+}
 
 TEST(HudLayout, NoTwoPanelsOverlapOnAnyDesktopSizeAndTheRadarFillsItsFrame) {
     zk::set_console_log(false);
@@ -174,6 +241,76 @@ TEST(HudLayout, PicturesAtEachDesktopSize) {
         EXPECT_EQ(s.height, h);
         EXPECT_GT(s.colours(), 50u) << size << ": a drawn battle, not an empty frame";
     }
+}
+
+TEST(HudLayout, PicturesOfThePhoneLayout) {
+    // A finger's tap in a corner shows the phone controls; the versus battle carries the
+    // fullest HUD (score bar, support button).
+    const std::string tap =
+        R"({"events": [{"frame": 5, "touches": [{"id": 1, "phase": "Began", "position": [2, 2]}]},
+                       {"frame": 6, "touches": [{"id": 1, "phase": "Ended", "position": [2, 2]}]}]})";
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{800, 600}, {1280, 720}, {2340, 1080}}) {
+        const std::string size = size_name(w, h);
+        const zk_test::Screenshot s = zk_test::run_screenshot(
+            "hud_touch_" + size,
+            "--scene zolvek_duikang --frames 40 --width " + std::to_string(w) + " --height " +
+                std::to_string(h),
+            tap);
+        EXPECT_EQ(s.width, w);
+        EXPECT_GT(s.colours(), 50u) << size;
+        // The fire button's red in its place at the bottom right (centred 110 units in from
+        // each edge, the canvas scaled by the geometric mean of the two size ratios), left
+        // of its label.
+        const float unit = std::sqrt(w / 1280.0f * h / 720.0f);
+        const int x = static_cast<int>(w - 165 * unit), y = static_cast<int>(h - 110 * unit);
+        EXPECT_GT(s.count(x - 10, y - 10, 20, 20, [](int r, int g, int b) { return r > 150 && g < 90 && b < 90; }), 300)
+            << size << ": the fire button is drawn";
+    }
+}
+
+// The phone layout: in every battle whose HUD differs, at every size, with and without
+// touch, no panel or control overlaps another or leaves the screen, and with touch the
+// controls are drawn and take their pointers.
+TEST(HudLayout, TouchControlsAndPanelsKeepApartOnEverySize) {
+    zk::set_console_log(false);
+    const std::vector<const char*> scenes = {"Battlefield", "zolvek_duikang", "Assault",
+                                             "Annihilation", "TargetRange"};
+    const std::vector<const char*> controls = {"DriveStick",  "AimStick",     "FireButton",
+                                               "ShellButton", "CameraButton", "PauseButton"};
+    for (const char* scene : scenes)
+        for (auto [w, h] : kSizes) {
+            SCOPED_TRACE(std::string(scene) + " " + size_name(w, h));
+            zk::Screen::set_size(w, h);
+            zk::Engine engine(
+                zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 1, true});
+            ASSERT_FALSE(engine.load_scene_now(scene));
+            for (bool touch : {false, true}) {
+                SCOPED_TRACE(touch ? "touch" : "desktop");
+                engine.input.touch_in_use = touch;
+                for (int i = 0; i < 30; ++i)
+                    engine.tick(1.0f / 120);
+                const auto panels = shown_panels(engine);
+                EXPECT_EQ(layout_faults(panels, w, h), "");
+                if (!touch) continue;
+                zk::UiSystem& ui = engine.subsystem<zk::UiSystem>();
+                for (const char* control : controls) {
+                    const std::string path = std::string("Canvas/UI/") + control;
+                    zk::GameObject* go = engine.find(path);
+                    ASSERT_NE(go, nullptr) << path;
+                    bool drawn = false;
+                    for (const auto& call : ui.widget_draw_list().calls)
+                        drawn |= call.source == path;
+                    EXPECT_TRUE(drawn) << path;
+                    zk::Vec2 centre(0);
+                    go->get_component<zk::RectTransform>()->screen_center(centre);
+                    zk::GameObject* hit = ui.hit_test(centre);
+                    EXPECT_TRUE(hit && (hit == go || hit->transform().is_child_of(go->transform())))
+                        << path << " is under " << (hit ? hit->path() : "nothing");
+                }
+            }
+        }
+    zk::Screen::set_size(1280, 720);
+    zk::set_console_log(true);
 }
 
 // The versus battle paused with Escape (the key that also shows the interface again):

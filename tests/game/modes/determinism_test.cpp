@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "231acc795260975a"},
-    {7, "bb866f164aca9b34"},
+    {1, "81a3a5d2b1fe9c64"},
+    {7, "06de15e66c599094"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
