@@ -101,6 +101,9 @@ struct StaticInfo {
     std::function<Json()> get;
     std::function<std::string(const Json&, const RefResolver&)> set;
     std::function<Object*()> target;
+    /// Only the picture reads it (a display switch the player flips during a battle): a
+    /// battle's state hash leaves it out, as it leaves out drawing-only fields.
+    bool drawing_only = false;
 };
 
 class StaticRegistry {
@@ -208,9 +211,10 @@ bool register_type(const char* name, void (*describe)(TypeBuilder<T>&)) {
     return true;
 }
 
-template <class T> bool register_static(const std::string& name, T* value) {
+template <class T> bool register_static(const std::string& name, T* value, bool drawing_only = false) {
     StaticInfo s;
     s.name = name;
+    s.drawing_only = drawing_only;
     s.type_name = Codec<T>::name();
     s.get = [value] { return Codec<T>::to_json(*value); };
     s.set = [value](const Json& j, const RefResolver& r) { return Codec<T>::from_json(j, *value, r); };
@@ -235,6 +239,10 @@ template <class T> bool register_static(const std::string& name, T* value) {
 #define ZK_STATIC(Name, Pointer)                                                                   \
     [[maybe_unused]] static const bool ZK_CAT(zk_static_, __LINE__) =                              \
         ::zk::register_static(Name, Pointer)
+/// The same for a value only the picture reads (see StaticInfo::drawing_only).
+#define ZK_DRAWING_STATIC(Name, Pointer)                                                           \
+    [[maybe_unused]] static const bool ZK_CAT(zk_static_, __LINE__) =                              \
+        ::zk::register_static(Name, Pointer, true)
 
 // ---------------------------------------------------------------------------
 // Codecs

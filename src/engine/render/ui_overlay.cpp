@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -131,6 +132,15 @@ ImDrawList& UiOverlay::draw_list() { return *ImGui::GetForegroundDrawList(); }
 void UiOverlay::text(float x, float y, std::string_view utf8, float size, unsigned rgba) {
     note_text(utf8);
     draw_list().AddText(font_, size, ImVec2(x, y), rgba, utf8.data(), utf8.data() + utf8.size());
+}
+
+void UiOverlay::fill_rect(float x, float y, float w, float h, unsigned rgba, float rounding) {
+    draw_list().AddRectFilled(ImVec2(x, y), ImVec2(x + w, y + h), rgba, rounding);
+}
+
+unsigned UiOverlay::colour(float r, float g, float b, float a) {
+    auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    return IM_COL32(byte(r), byte(g), byte(b), byte(a));
 }
 
 void UiOverlay::text_size(std::string_view utf8, float size, float& w, float& h) {

@@ -39,6 +39,10 @@ public:
     ImDrawList& draw_list();
     /// Text at a pixel size; characters missing from the atlas are added next frame.
     void text(float x, float y, std::string_view utf8, float size, unsigned rgba);
+    /// A filled rectangle with rounded corners (radius in pixels).
+    void fill_rect(float x, float y, float w, float h, unsigned rgba, float rounding = 0);
+    /// The packed colour text() and fill_rect() take, from channels 0..1.
+    static unsigned colour(float r, float g, float b, float a);
     /// Size of a text at a pixel size.
     void text_size(std::string_view utf8, float size, float& w, float& h);
     ImFont* font() const { return font_; }

@@ -148,7 +148,7 @@ json state_of(Engine& engine, bool battle_only) {
     }
     json statics = json::object();
     for (const auto& [name, info] : StaticRegistry::instance().all())
-        if (info.get) statics[name] = info.get();
+        if (info.get && (!battle_only || !info.drawing_only)) statics[name] = info.get();
     return {{"frame", engine.time.frame_count},
             {"objects", std::move(objects)},
             {"statics", std::move(statics)}};

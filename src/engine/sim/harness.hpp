@@ -62,8 +62,9 @@ std::string apply_set(Engine& engine, const std::string& path_and_value);
 /// The state the harness hashes: every live object's path, activity and world pose
 /// (position, rotation, scale), every component's fields (hit points among them) and
 /// every run-wide static value, in creation order.
-/// `battle_only` leaves out the fields that count drawing (a replay recorded in the
-/// window and played headless compares the battle only).
+/// `battle_only` leaves out the fields that count drawing and the run-wide values only
+/// the picture reads (a replay recorded in the window and played headless compares the
+/// battle only).
 nlohmann::json state_of(Engine& engine, bool battle_only = false);
 /// A 64-bit hash (16 hex digits) of state_of(): equal for equal states, so two runs
 /// are compared, and a behaviour change shows, by one line. The report prints it.

@@ -44,7 +44,8 @@ ZK_REFLECT(ShowFps2, zk::Component) {
         .field("lastInterval", &ShowFps2::lastInterval);
     t.field("frames", &ShowFps2::frames);
 }
-ZK_STATIC("ShowFps2.show", &ShowFps2::show);
+// A display switch: F3 flips it during a battle, which the battle's state must not see.
+ZK_DRAWING_STATIC("ShowFps2.show", &ShowFps2::show);
 
 ZK_REFLECT(GCcollect, zk::Component) {
     t.field("collections", &GCcollect::collections);

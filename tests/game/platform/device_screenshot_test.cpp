@@ -1,7 +1,8 @@
 // Runs the real game binary offscreen on the main menu and the gallery and keeps the
 // pictures under build/screenshots/: the device report opened from the menu
 // (device_report.png) and the frame-rate display switched on in the gallery
-// (frame_rate_display.png).
+// (frame_rate_display.png), and the battle's own frame-rate display under the radar
+// (battle_frame_rate.png).
 
 #include "support/screenshot_run.hpp"
 
@@ -43,4 +44,13 @@ TEST(DeviceScreenshot, TheFrameRateDisplayWhenSwitchedOn) {
         "frame_rate_display", "--scene zolvek_gallery --frames 300", script);
     ASSERT_FALSE(s.empty()) << s.log;
     EXPECT_GT(s.count(1100, 0, 180, 50, greenish), 40) << "the green FPS text at the top right";
+}
+
+TEST(DeviceScreenshot, TheBattlesFrameRateUnderTheRadar) {
+    const std::string script =
+        R"({"events": [{"frame": 1, "keys_down": ["W"]}, {"frame": 2, "set": {"ShowFps2.show": true}}]})";
+    const zk_test::Screenshot s = zk_test::run_screenshot(
+        "battle_frame_rate", "--scene zolvek_duikang --frames 240", script);
+    ASSERT_FALSE(s.empty()) << s.log;
+    EXPECT_GT(s.count(1076, 234, 188, 30, greenish), 40) << "the green FPS text under the radar";
 }
