@@ -7,6 +7,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/platform/compositor.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/gui.hpp"
@@ -137,13 +138,22 @@ void TransparentWindow::start() {
     DwmExtendFrameIntoClientArea(hwnd, &margins);
     result = "borderless+transparent";
 #else
-    // The borderless half of the effect. The see-through half needs a window made with
-    // an alpha channel and a copy that writes alpha below 1: the window is made without
-    // one and every pixel is drawn opaque, so here the desktop never shows through.
+    // The borderless half of the effect. The see-through half needs a desktop that
+    // composites windows and a window made with an alpha channel (chosen before the
+    // window opens) that the last copy writes: without either every pixel stays opaque,
+    // and the line says which one is missing.
     SDL_SetWindowBordered(window, SDL_FALSE);
     result = "borderless";
-    zk::log("TransparentWindow: borderless window; it stays opaque on this platform (the "
-            "desktop shows through only in the Windows build)");
+    if (!zk::compositor_running(window)) {
+        zk::log("TransparentWindow: borderless window; it stays opaque: no compositing window "
+                "manager runs on this desktop");
+    } else {
+        int alpha_bits = 0;
+        SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha_bits);
+        zk::log("TransparentWindow: borderless window; it stays opaque: the desktop composites, "
+                "but the window was made with " + std::to_string(alpha_bits) +
+                " alpha bits and every pixel is drawn opaque");
+    }
 #endif
 }
 

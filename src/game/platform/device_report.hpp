@@ -50,7 +50,8 @@ class MobileCtrl : public zk::Component {
 
 /// Makes the game window a borderless sheet whose transparent pixels show the desktop.
 /// Windows: the window style and the frame extension of the desktop window manager. Linux:
-/// SDL's borderless window, opaque, and one log line saying so.
+/// SDL's borderless window, opaque, and one log line saying why (no compositing window
+/// manager, or a window made without an alpha channel).
 class TransparentWindow : public zk::Component {
   public:
     /// The copy shader that decides which pixels become transparent (content).
