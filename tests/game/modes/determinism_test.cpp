@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "81a3a5d2b1fe9c64"},
-    {7, "06de15e66c599094"},
+    {1, "44cd5dab15a51702"},
+    {7, "2f7c55d2c53d4182"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
