@@ -1,5 +1,6 @@
 #include "engine/core/reflection.hpp"
 #include "engine/sim/harness.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/gui.hpp"
 #include "support/temp_content.hpp"
 #include "ui_scene.hpp"
@@ -181,4 +182,51 @@ TEST(Gui, DumpGuiPrintsTheDrawingPassOfAFrame) {
     EXPECT_EQ(passes[1]["gui"][0]["source"], "Painter/UiTestPainter");
     EXPECT_EQ(passes[0]["gui"][1]["image"], "kill_en");
     EXPECT_EQ(r["dumps"].back()["values"]["Painter/UiTestPainter.presses"], 1) << "clicked by its label in frame 2";
+}
+
+// A menu panel over a HUD: while it shows, the HUD widgets (also those later in the
+// hierarchy, which would draw over it) are neither drawn nor hit, the panel draws last,
+// and the immediate-mode pass runs but draws nothing and takes no press; hidden again,
+// all is back.
+TEST(Gui, AShownModalPanelHidesTheRestOfItsCanvasAndTheDrawingPass) {
+    test::UiScene scene;
+    auto& painter = scene.engine.create_object("Painter").add_component<UiTestPainter>();
+    GameObject& menu = scene.widget("Menu", {0, 0}, {400, 300}); // 200..600 x 150..450
+    menu.add_component<Image>();
+    menu.add_component<ModalPanel>();
+    GameObject& later = scene.widget("Later", {-150, 0}, {200, 100}); // sticks out left
+    later.add_component<Image>();
+    Input& in = scene.engine.input;
+    auto sources = [&] {
+        std::string out;
+        for (const DrawCall& c : scene.ui().widget_draw_list().calls) out += c.source + " ";
+        return out;
+    };
+    auto press_button = [&] { // on the painter's button (100..400, 400..440 from the top)
+        in.set_mouse_position({250, 600 - 420});
+        in.set_mouse_button(0, true);
+        scene.frame();
+        in.set_mouse_button(0, false);
+        scene.frame();
+    };
+    for (bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        menu.set_active(shown);
+        const int before = painter.presses;
+        press_button();
+        if (!shown) {
+            EXPECT_EQ(sources(), "Canvas/Later ");
+            EXPECT_EQ(painter.presses, before + 1);
+            EXPECT_TRUE(scene.ui().gui_label_drawn("Classic"));
+            EXPECT_FALSE(scene.ui().gui_draw_list().calls.empty());
+            EXPECT_EQ(scene.ui().hit_test({170, 300}), &later);
+            continue;
+        }
+        EXPECT_EQ(sources(), "Canvas/Menu ");
+        EXPECT_EQ(painter.presses, before);
+        EXPECT_FALSE(scene.ui().gui_label_drawn("Classic"));
+        EXPECT_TRUE(scene.ui().gui_draw_list().calls.empty());
+        EXPECT_EQ(scene.ui().hit_test({170, 300}), nullptr) << "the hidden widget takes no pointer";
+        EXPECT_EQ(scene.ui().hit_test({300, 300}), &menu) << "where the two cross, the menu";
+    }
 }
