@@ -188,6 +188,7 @@ void Engine::enable_component(Component& c) {
     c.live_ = true;
     c.live_index_ = static_cast<uint32_t>(live_.size());
     live_.push_back(&c);
+    live_calls_.push_back(c.started_ ? c.callbacks_ : 0u);
     if (!c.started_ && !c.start_queued_) {
         c.start_queued_ = true;
         pending_start_.emplace_back(&c);
@@ -200,6 +201,7 @@ void Engine::disable_component(Component& c) {
     note_change(c.game_object());
     c.live_ = false;
     live_[c.live_index_] = nullptr;
+    live_calls_[c.live_index_] = 0;
     lists_dirty_ = true;
     call(c, "on_disable", [&c] { c.on_disable(); });
 }
@@ -247,6 +249,7 @@ void Engine::destroy_component_now(Component& c) {
     c.destroyed_ = true;
     c.kill_handles();
     lists_dirty_ = true;
+    components_lost_ = true;
 }
 
 void Engine::destroy_now(GameObject& go) {
@@ -302,13 +305,27 @@ void Engine::process_destroys(bool all) {
 void Engine::compact_lists() {
     if (!lists_dirty_) return;
     lists_dirty_ = false;
-    live_.erase(std::remove(live_.begin(), live_.end(), nullptr), live_.end());
-    for (size_t i = 0; i < live_.size(); ++i) live_[i]->live_index_ = static_cast<uint32_t>(i);
-    for (auto& go : objects_) {
-        if (go->destroyed_) continue;
-        auto& comps = go->components_;
-        comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; }),
-                    comps.end());
+    // Closing the gaps moves only the entries after the first one (and their indices).
+    size_t w = static_cast<size_t>(std::find(live_.begin(), live_.end(), nullptr) - live_.begin());
+    for (size_t r = w; r < live_.size(); ++r)
+        if (Component* c = live_[r]) {
+            live_[w] = c;
+            live_calls_[w] = live_calls_[r];
+            c->live_index_ = static_cast<uint32_t>(w);
+            ++w;
+        }
+    live_.resize(w);
+    live_calls_.resize(w);
+    // An object destroyed whole goes with its components; only a component destroyed on
+    // its own leaves a gap in a living object's list.
+    if (components_lost_) {
+        components_lost_ = false;
+        for (auto& go : objects_) {
+            if (go->destroyed_) continue;
+            auto& comps = go->components_;
+            comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; }),
+                        comps.end());
+        }
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& go) { return go->destroyed_; });
     std::erase_if(pending_start_, [](const Ref<Component>& c) { return !c; });
@@ -419,9 +436,8 @@ void Engine::run_fixed_steps() {
         time.fixed_time += step;
         const size_t n = live_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = live_[i];
-            if (c && c->started_ && (c->callbacks_ & Component::kFixedUpdate))
-                call(*c, "fixed_update", [c] { c->fixed_update(); });
+            if (!(live_calls_[i] & Component::kFixedUpdate)) continue;
+            if (Component* c = live_[i]) call(*c, "fixed_update", [c] { c->fixed_update(); });
         }
         each_subsystem([&](Subsystem& s) { s.fixed_step(*this); });
         time.in_fixed_step = false;
@@ -443,6 +459,7 @@ void Engine::run_starts() {
                 continue;
             }
             c->started_ = true;
+            live_calls_[c->live_index_] = c->callbacks_;
             call(*c, "start", [c] { c->start(); });
         }
     }
@@ -452,8 +469,8 @@ void Engine::run_gui() {
     each_subsystem([&](Subsystem& s) { s.gui_begin(*this); });
     const size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && (c->callbacks_ & Component::kGui)) {
+        Component* c = (live_calls_[i] & Component::kGui) ? live_[i] : nullptr;
+        if (c) {
             each_subsystem([&](Subsystem& s) { s.before_gui_call(*this, *c); });
             call(*c, "on_gui", [c] { c->on_gui(); });
         }
@@ -473,20 +490,18 @@ void Engine::tick(float real_dt) {
     run_starts();
     each_subsystem([&](Subsystem& s) { s.before_update(*this); });
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && (c->callbacks_ & Component::kUpdate)) call(*c, "update", [c] { c->update(); });
+        if (!(live_calls_[i] & Component::kUpdate)) continue;
+        if (Component* c = live_[i]) call(*c, "update", [c] { c->update(); });
     }
     run_routines();
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && (c->callbacks_ & Component::kLateUpdate))
-            call(*c, "late_update", [c] { c->late_update(); });
+        if (!(live_calls_[i] & Component::kLateUpdate)) continue;
+        if (Component* c = live_[i]) call(*c, "late_update", [c] { c->late_update(); });
     }
     each_subsystem([&](Subsystem& s) { s.render(*this); });
     for (size_t i = 0, n = live_.size(); i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->started_ && (c->callbacks_ & Component::kPostRender))
-            call(*c, "on_post_render", [c] { c->on_post_render(); });
+        if (!(live_calls_[i] & Component::kPostRender)) continue;
+        if (Component* c = live_[i]) call(*c, "on_post_render", [c] { c->on_post_render(); });
     }
     run_gui();
 

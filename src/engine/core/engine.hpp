@@ -222,6 +222,10 @@ private:
     std::unique_ptr<Content> content_;
     ObjectList objects_;
     std::vector<Component*> live_;
+    // Beside each live entry, the callbacks the frame loop owes it (none before it has
+    // started): the loops read these rather than every component's own flags, which
+    // would bring every component of the scene through the cache five times a frame.
+    std::vector<unsigned> live_calls_;
     std::vector<Ref<Component>> pending_start_;
     std::vector<RoutineEntry> routines_;
     std::vector<PendingDestroy> pending_destroy_;
@@ -233,6 +237,7 @@ private:
     std::optional<int> requested_scene_;
     bool quit_requested_ = false;
     bool lists_dirty_ = false;
+    bool components_lost_ = false; // a component destroyed on its own (not with its object)
     unsigned long long widget_version_ = 0;
     Engine* previous_ = nullptr;
 };
