@@ -399,15 +399,6 @@ ReplayBattleRules& rules() {
     return r;
 }
 
-std::string utc_stamp(int64_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H-%M-%SZ", &tm);
-    return buf;
-}
-
 constexpr const char* kExtension = ".zkreplay";
 
 } // namespace
@@ -542,6 +533,14 @@ std::string replay_mismatch(const Replay& replay, const std::filesystem::path& c
         return "recorded with content version " + replay.content_version + ", but this game's content is version " +
                here + "; it would not play the same battle, so it is not played";
     return {};
+}
+
+std::string utc_time_text(int64_t unix_seconds, const char* format) {
+    const std::time_t tt = static_cast<std::time_t>(unix_seconds);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    char buf[64];
+    return std::strftime(buf, sizeof buf, format, &tm) ? buf : "";
 }
 
 std::filesystem::path default_replay_dir() {
@@ -706,7 +705,7 @@ void ReplayRecorder::write(Engine& engine) {
         std::filesystem::create_directories(folder, ec);
         std::string safe;
         for (char c : current_.scene) safe += std::isalnum(static_cast<unsigned char>(c)) || c == '_' ? c : '-';
-        std::string base = utc_stamp(current_.date) + "_" + safe;
+        std::string base = utc_time_text(current_.date, "%Y-%m-%dT%H-%M-%SZ") + "_" + safe;
         file = folder / (base + kExtension);
         for (int n = 2; std::filesystem::exists(file, ec); ++n) file = folder / (base + "_" + std::to_string(n) + kExtension);
     }

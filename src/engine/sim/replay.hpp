@@ -102,6 +102,9 @@ std::string load_replay(const std::filesystem::path& file, Replay& out, bool hea
 /// Why a replay cannot be played with this content ("" when it can).
 std::string replay_mismatch(const Replay& replay, const std::filesystem::path& content_dir);
 
+/// A replay's date (seconds since 1970, UTC) in a strftime format.
+std::string utc_time_text(int64_t unix_seconds, const char* format);
+
 /// The folder replays go to: "replays" beside the profile store file.
 std::filesystem::path default_replay_dir();
 /// The replay files of a folder, newest written first.

@@ -24,14 +24,7 @@ bool chinese() {
     return l && l->Language() == "chinese";
 }
 
-std::string date_text(int64_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
-    return buf;
-}
+std::string date_text(int64_t t) { return zk::utc_time_text(t, "%Y-%m-%d %H:%M"); }
 
 std::string result_text(const std::string& scene, bool zh) {
     if (scene == "Gameover" || scene == "GameOver") return zh ? "胜利" : "victory";

@@ -29,14 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kContent = std::string(ZOLVEK_SOURCE_DIR) + "/content";
 
-std::string date_of(int64_t t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
-    return buf;
-}
+std::string date_of(int64_t t) { return zk::utc_time_text(t, "%Y-%m-%d %H:%M"); }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
