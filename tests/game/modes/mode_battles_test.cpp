@@ -323,8 +323,9 @@ TEST(ModeBattles, TheNewBattlesPlayedHeadlessEndInAResultScene) {
         const std::set<std::string> results{"Gameover", "GameOver", "gameover_shibai"};
         EXPECT_TRUE(results.count(r.result_scene))
             << "ended in '" << r.result_scene << "' after " << r.time << " s";
-        if (std::string(battle) == "Assault")
+        if (std::string(battle) == "Assault") {
             EXPECT_LE(r.time, 242) << "the countdown ends it at the latest";
+        }
     }
 }
 
