@@ -98,18 +98,9 @@ DrawnFrame drawn_frame(zk::Window& window, const char* map, bool merged, int fra
 // The timed loop draws the merged scenery, as the game does; the same moment without
 // merging is drawn first (as many frames) for the ratios.
 void BM_MapFrameRendered(benchmark::State& state) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     zk::set_console_log(false);
-    zk::WindowOptions o;
-    o.width = 1280;
-    o.height = 720;
-    o.hidden = true;
-    std::string error;
-    auto window = zk::Window::open(o, error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto window = open_bench_window(state);
+    if (!window) return;
     const DrawnFrame merged = drawn_frame(*window, map_of(state), true, 0, &state);
     if (state.error_occurred()) return;
     const int frames = static_cast<int>(std::clamp<benchmark::IterationCount>(state.iterations(), 30, 300));

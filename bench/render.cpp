@@ -34,20 +34,11 @@ namespace {
 const char* const kScenes[] = {"zolvek_duikang", "Battlefield"};
 
 void BM_RenderBattle(benchmark::State& state) {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const std::string scene = kScenes[state.range(0)];
     const int level = static_cast<int>(state.range(1));
     state.SetLabel(scene + " " + zk::QualitySettings::names().at(static_cast<size_t>(level)));
-    zk::WindowOptions o;
-    o.width = 1280;
-    o.height = 720;
-    o.hidden = true;
-    std::string error;
-    auto window = zk::Window::open(o, error);
-    if (!window) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    auto window = open_bench_window(state);
+    if (!window) return;
     zk::set_console_log(false);
     {
         zk::Engine engine(zk::EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});

@@ -10,6 +10,26 @@
 #include "engine/render/ui_overlay.hpp"
 #include "engine/ui/ui_system.hpp"
 
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+// The hidden 1280x720 window the drawn-frame benchmarks draw into (sound muted), or
+// none, with the benchmark marked skipped and the reason given, where none can open.
+inline std::unique_ptr<zk::Window> open_bench_window(benchmark::State& state) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    zk::WindowOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.hidden = true;
+    std::string error;
+    auto window = zk::Window::open(o, error);
+    if (!window) state.SkipWithError(error.c_str());
+    return window;
+}
+
 class BattleDrawing {
   public:
     BattleDrawing(zk::Engine& engine, zk::Window& window)
