@@ -20,10 +20,7 @@ ZK_REFLECT(DifficultyCaption, zk::Component) { t.field("text", &DifficultyCaptio
 
 namespace {
 
-bool chinese() {
-    auto* l = LocalizationManager::GetSingleton();
-    return l && l->Language() == "chinese";
-}
+bool chinese() { return shows_chinese(LocalizationManager::GetSingleton()); }
 
 struct Caption {
     const char* field;

@@ -64,11 +64,12 @@ private:
     std::vector<zk::ContentError> errors_;
 };
 
-/// The language rule: `chinese` when the manager's language is "chinese", else `english`
+/// The language rule: Chinese when the manager's language is "chinese", else English
 /// (also when there is no manager).
+inline bool shows_chinese(const LocalizationManager* lomg) { return lomg && lomg->Language() == "chinese"; }
 template <class T> const T& pick_language(const LocalizationManager* lomg, const T& chinese, const T& english) {
-    return lomg && lomg->Language() == "chinese" ? chinese : english;
+    return shows_chinese(lomg) ? chinese : english;
 }
 inline const char* pick_language(const LocalizationManager* lomg, const char* chinese, const char* english) {
-    return lomg && lomg->Language() == "chinese" ? chinese : english;
+    return shows_chinese(lomg) ? chinese : english;
 }

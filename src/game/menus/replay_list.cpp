@@ -19,10 +19,7 @@ ZK_REFLECT(ReplayList, zk::Component) {
 
 namespace {
 
-bool chinese() {
-    auto* l = LocalizationManager::GetSingleton();
-    return l && l->Language() == "chinese";
-}
+bool chinese() { return shows_chinese(LocalizationManager::GetSingleton()); }
 
 std::string date_text(int64_t t) { return zk::utc_time_text(t, "%Y-%m-%d %H:%M"); }
 

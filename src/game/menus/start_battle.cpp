@@ -34,7 +34,7 @@ void StartBattle::Click() {
         return;
     }
     if (zk::Text* t = tishiText.get())
-        t->text = lomg && lomg->Language() == "chinese"
+        t->text = shows_chinese(lomg)
                       ? "检测到您的配置不能满足需求，无法进入"
                       : "Your configuration can't meet the demand, unable to enter";
     timer = true;

@@ -275,7 +275,7 @@ void tupianxiaoshi::on_gui() {
     if (!(fadeOutTimer < fadeOutTime)) return;
     const float w = static_cast<float>(zk::Screen::width());
     const float h = static_cast<float>(zk::Screen::height());
-    const bool chinese = lomg && lomg->Language() == "chinese";
+    const bool chinese = shows_chinese(lomg);
     const std::string image = chinese ? blackScreen : blackScreen_en;
     const float alpha = 1 - fadeOutTimer / fadeOutTime;
     const int id = 0x7a51;

@@ -17,7 +17,7 @@ int HitMultiplier::scaled(int damage) const {
 
 void HitMultiplier::on_gui() {
     if (!notice_shown()) return;
-    const bool chinese = lomg && lomg->Language() == "chinese";
+    const bool chinese = shows_chinese(lomg);
     const std::string& image = chinese ? Weakness : Weakness_en;
     // An unset image draws nothing rather than a blank quad over the battle.
     if (!image.empty()) zk::gui::draw_texture(notice_rect(), image);
