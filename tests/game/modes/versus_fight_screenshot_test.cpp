@@ -70,11 +70,11 @@ TEST(VersusFightScreenshot, AMinuteInTanksHaveBeenDestroyedAndThePlayerIsHit) {
 }
 
 TEST(VersusFightScreenshot, TheBattleEndsOnAResultScreen) {
-    // With seed 2 the fighting player wins in three minutes; four leave room. The
+    // With seed 6 the fighting player wins in two and a half minutes; four leave room. The
     // result screen shows the interstitial as it starts; it is closed just before the
     // picture (in the last frames, which are drawn).
     const zk_test::Screenshot s = zk_test::run_screenshot(
-        "versus_end", "--scene zolvek_duikang --seed 2 --frames 28800 --skip-seconds 240 --ads test",
+        "versus_end", "--scene zolvek_duikang --seed 6 --frames 28800 --skip-seconds 240 --ads test",
         R"({"events": [{"frame": 1, "autopilot": true}, {"frame": 28794, "click": {"gui": "Close ad"}}]})");
     ASSERT_EQ(s.width, 1280);
     EXPECT_EQ(s.occurrences("AdmobManager: interstitial shown"), 1)

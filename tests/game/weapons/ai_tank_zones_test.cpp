@@ -1,6 +1,6 @@
 // The red AI tank as its template builds it: shells reach its weak spot, armour and
 // hull, a blast reaches each of its colliders once and never the shooter's own object,
-// and its hit-point bar is drawn over it in the window.
+// and its hit-point bar is drawn over it in the window. The whole tank is one body.
 
 #include "engine/core/engine.hpp"
 #include "engine/physics/collider.hpp"
@@ -76,6 +76,15 @@ TEST_F(TemplateTank, CarriesKillCreditAndTwoZonesThatFindIt) {
     EXPECT_EQ(weak->tank.get(), &t);
     EXPECT_EQ(armour->tank.get(), &t);
     EXPECT_TRUE(armour->tiaodan) << "the ricochet sound source";
+    // One body for the whole tank: the zones' colliders are parts of the hull's shape
+    // (from the first physics step on).
+    run(0.05f);
+    const auto* body = t.get_component<zk::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    for (const HitZone* zone : {static_cast<const HitZone*>(weak), static_cast<const HitZone*>(armour)})
+        EXPECT_EQ(zone->get_component<zk::Collider>()->attached_rigidbody(), body)
+            << zone->game_object().name;
+    EXPECT_EQ(t.game_object().get_components_in_children<zk::Rigidbody>(true).size(), 1u);
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 
