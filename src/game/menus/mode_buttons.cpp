@@ -71,18 +71,40 @@ bool ModeButton::CheckBattle() {
     return true;
 }
 
+namespace {
+// The money and free entries the store holds now, into the shared mirrors: another screen
+// (or another game on the same profile) may have changed them since this scene started,
+// and the entry is charged from what is stored, so a stale mirror neither charges wrongly
+// nor writes an old value back over a newer one.
+void load_purse() {
+    zongMS::zongmoney = profile().get(ProfileKey::Money);
+    choujiang::jiangli = profile().get(ProfileKey::jiangli);
+}
+
+bool save_purse() {
+    if (profile().set_all({{ProfileKey::Money, zongMS::zongmoney}, {ProfileKey::jiangli, choujiang::jiangli}}))
+        return true;
+    load_purse(); // the charge was not stored: it did not happen
+    return false;
+}
+} // namespace
+
 void ModeButton::PaidEntry() {
     if (!CheckBattle()) return;
     engine()->load_scene(LoadingScene());
+    load_purse();
     if (zongMS::zongmoney > 0) {
         zongMS::zongmoney -= 200;
-        profile().set_all({{ProfileKey::Money, zongMS::zongmoney}, {ProfileKey::jiangli, choujiang::jiangli}});
+        save_purse();
     }
 }
 
 void ModeButton::TicketEntry() {
     if (!CheckBattle()) return;
+    load_purse();
+    // The free entry was spent elsewhere after this scene started: the battle is paid.
+    if (choujiang::jiangli <= 0) return PaidEntry();
     engine()->load_scene(LoadingScene());
     choujiang::jiangli -= 1;
-    profile().set_all({{ProfileKey::Money, zongMS::zongmoney}, {ProfileKey::jiangli, choujiang::jiangli}});
+    save_purse();
 }

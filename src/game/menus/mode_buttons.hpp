@@ -4,6 +4,9 @@
 // and charges the entry: a free entry won in the lottery when the player holds one
 // (checked when the button starts), else 200 of the money total while that is above 0
 // (it may go below 0; at 0 or less the battle is entered free and nothing is saved).
+// Both are charged from what the profile store holds at the click, not from the shared
+// mirrors, which another screen may have left behind; a free entry spent elsewhere since
+// the button started leaves the battle paid for with money.
 //
 // A battle the build does not contain is refused before anything is charged: the
 // message line says which one is missing and the menu stays.

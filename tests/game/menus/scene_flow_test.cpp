@@ -6,6 +6,7 @@
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/store/profile_store.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/menu_navigation.hpp"
@@ -126,16 +127,59 @@ TEST(SceneFlow, ModeButtonsChargeTheFeeOrAFreeEntryAndOpenTheirLoadingScreen) {
             EXPECT_EQ(profile().get(ProfileKey::Money), c.money);
             continue;
         }
-        profile().remove(ProfileKey::Money); // a save writes it back; no save leaves it absent
+        // The entry is charged from the store; with no free entries held their key may go:
+        // a save writes it back (as 0), no save leaves it absent.
+        if (c.free_entries == 0) profile().remove(ProfileKey::jiangli);
         g.click(c.button);
         EXPECT_EQ(g.loads, std::vector<std::string>{c.loading});
         EXPECT_EQ(zongMS::zongmoney, c.money_after);
         EXPECT_EQ(choujiang::jiangli, c.free_after);
-        EXPECT_EQ(profile().has(ProfileKey::Money), c.saved);
-        if (c.saved) {
-            EXPECT_EQ(profile().get(ProfileKey::Money), c.money_after);
-            EXPECT_EQ(profile().get(ProfileKey::jiangli), c.free_after);
+        EXPECT_EQ(profile().has(ProfileKey::jiangli), c.saved);
+        EXPECT_EQ(profile().get(ProfileKey::Money), c.money_after);
+        EXPECT_EQ(profile().get(ProfileKey::jiangli), c.free_after);
+    }
+    MobileCtrl::MobilePeizhi = false;
+}
+
+// The money and free entries change in the profile file after the menu read them (another
+// game on the same profile, or a screen writing the store behind the mirrors): the entry
+// is charged from the file as it stands, and a change made meanwhile is not written over.
+TEST(SceneFlow, ModeButtonsChargeWhatTheProfileFileHoldsNotAStaleMirror) {
+    struct Case {
+        const char* what;
+        int money, free_entries;               // stored when the menu starts
+        int file_money, file_free_entries;     // written to the file by another writer afterwards
+        int money_after, free_after;
+    };
+    const Case cases[] = {
+        {"money spent elsewhere", 1000, 0, 300, 0, 100, 0},
+        {"money earned elsewhere while the menu thought 0", 0, 0, 500, 0, 300, 0},
+        {"money gone to 0 elsewhere: free, nothing charged", 800, 0, 0, 0, 0, 0},
+        {"a free entry used, money changed elsewhere", 50, 2, 700, 1, 700, 0},
+        {"the last free entry used elsewhere: paid with money", 900, 1, 900, 0, 700, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Game g("zolvek_menu");
+        profile().clear();
+        profile().set_all({{ProfileKey::Money, c.money}, {ProfileKey::jiangli, c.free_entries}});
+        ASSERT_FALSE(g.engine->load_scene_now("zolvek_menu"));
+        g.loads.clear();
+        g.run(kDt);
+        ASSERT_EQ(zongMS::zongmoney, c.money) << "the menu read the file when it started";
+        {
+            zk::ProfileStore other(profile().file());
+            ASSERT_TRUE(other.is_open()) << other.error();
+            ASSERT_TRUE(other.set_all({{"Money", c.file_money}, {"jiangli", c.file_free_entries}}));
         }
+        MobileCtrl::MobilePeizhi = true;
+        g.click("Canvas/Battles");
+        g.click("Canvas/Mode/VersusButton");
+        EXPECT_EQ(g.loads, std::vector<std::string>{"loadwave_duikang"});
+        EXPECT_EQ(zk::ProfileStore(profile().file()).get("Money"), c.money_after);
+        EXPECT_EQ(zk::ProfileStore(profile().file()).get("jiangli"), c.free_after);
+        EXPECT_EQ(zongMS::zongmoney, c.money_after);
+        EXPECT_EQ(choujiang::jiangli, c.free_after);
     }
     MobileCtrl::MobilePeizhi = false;
 }
