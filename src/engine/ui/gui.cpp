@@ -71,7 +71,7 @@ bool button(const Rect& r, const std::string& text, const GuiStyle& style) {
     UiSystem* ui = pass();
     if (!ui) return false;
     text_call(*ui, DrawKind::Button, r, text, style);
-    ui->note_gui_label(text);
+    ui->note_gui_button(text, in_window(*ui, r));
     return ui->gui_pressed(in_window(*ui, r), text);
 }
 
@@ -94,7 +94,7 @@ int selection_grid(const Rect& r, int selected, const std::vector<std::string>& 
         c.alignment = style.alignment;
         c.selected = i == selected;
         ui->record(std::move(c));
-        ui->note_gui_label(texts[static_cast<size_t>(i)]);
+        ui->note_gui_button(texts[static_cast<size_t>(i)], in_window(*ui, cell));
         if (ui->gui_pressed(in_window(*ui, cell), texts[static_cast<size_t>(i)])) chosen = i;
     }
     return chosen;

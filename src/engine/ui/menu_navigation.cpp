@@ -16,6 +16,8 @@ namespace zk {
 ZK_REFLECT(MenuNavigation, Component) {
     t.field("selected", &MenuNavigation::selected).field("first", &MenuNavigation::first);
     t.field("whole_scene", &MenuNavigation::whole_scene).field("cancel", &MenuNavigation::cancel);
+    t.field("gui_buttons", &MenuNavigation::gui_buttons).field("gui_selected", &MenuNavigation::gui_selected);
+    t.field("gui_cancel", &MenuNavigation::gui_cancel);
 }
 
 namespace {
@@ -25,16 +27,55 @@ Rect rect_of(const Button& b) {
     const auto* r = b.game_object().get_component<RectTransform>();
     return r ? r->screen_rect() : Rect{};
 }
+
+/// Reading order on screen (y up): the top row first, rows told apart by half a button's
+/// height so buttons laid out side by side with small offsets share a row; then left to right.
+bool reads_before(const Rect& ra, const Rect& rb) {
+    const float ta = ra.y + ra.height, tb = rb.y + rb.height;
+    const float tolerance = std::min(ra.height, rb.height) / 2;
+    if (std::abs(ta - tb) > tolerance) return ta > tb;
+    return ra.x < rb.x;
+}
+
+/// From `current` (an index into `rects`, in reading order, y up): the next or previous
+/// one in reading order for a `step`, else the nearest whose centre lies in the direction
+/// (`dx`, `dy`), off-axis distance weighing double so a rectangle straight ahead wins over
+/// a closer one to the side. Those within 45 degrees of the direction come first (Right
+/// on a row's left button goes to its right one, not to a button just right of it in the
+/// row above). -1 when there is none that way.
+long target_from(const std::vector<Rect>& rects, long current, int dx, int dy, int step) {
+    const auto n = static_cast<long>(rects.size());
+    if (step != 0) return (current + step % n + n) % n;
+    const Vec2 from = rects[static_cast<size_t>(current)].center();
+    const Vec2 dir(static_cast<float>(dx), static_cast<float>(dy));
+    long best = -1;
+    bool best_in_cone = false;
+    float best_score = std::numeric_limits<float>::max();
+    for (long i = 0; i < n; ++i) {
+        if (i == current) continue;
+        const Vec2 d = rects[static_cast<size_t>(i)].center() - from;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1) continue;
+        const float across = std::abs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2 * across;
+        const bool in_cone = across <= along;
+        if (in_cone != best_in_cone ? in_cone : score < best_score) best_score = score, best = i, best_in_cone = in_cone;
+    }
+    return best;
+}
 } // namespace
 
 void MenuNavigation::on_enable() {
     order_ = ++next_order;
     select_on_top_ = false;
     for (const MenuNavigation* n : engine()->find_objects_of_type<MenuNavigation>())
-        if (n != this && n->selected) select_on_top_ = true;
+        if (n != this && (n->selected || !n->gui_selected.empty())) select_on_top_ = true;
 }
 
-void MenuNavigation::on_disable() { select(nullptr); }
+void MenuNavigation::on_disable() {
+    select(nullptr);
+    gui_selected.clear();
+}
 
 bool MenuNavigation::on_top() const {
     if (!is_active_and_enabled()) return false;
@@ -46,6 +87,7 @@ bool MenuNavigation::on_top() const {
 bool MenuNavigation::CancelOnTop(const Engine& engine) {
     for (const MenuNavigation* n : engine.find_objects_of_type<MenuNavigation>())
         if (n->on_top()) {
+            if (n->gui_buttons) return !n->gui_cancel_drawn().empty();
             const Button* c = n->cancel.get();
             return c && c->is_active_and_enabled();
         }
@@ -62,15 +104,7 @@ std::vector<Button*> MenuNavigation::buttons() const {
         const Canvas* c = r ? r->canvas() : nullptr;
         if (c && !c->world_space()) out.push_back(b);
     }
-    // Screen y grows upward: the top row has the largest y. Rows are told apart by half a
-    // button's height so buttons laid out side by side with small offsets share a row.
-    std::stable_sort(out.begin(), out.end(), [](Button* a, Button* b) {
-        const Rect ra = rect_of(*a), rb = rect_of(*b);
-        const float ta = ra.y + ra.height, tb = rb.y + rb.height;
-        const float tolerance = std::min(ra.height, rb.height) / 2;
-        if (std::abs(ta - tb) > tolerance) return ta > tb;
-        return ra.x < rb.x;
-    });
+    std::stable_sort(out.begin(), out.end(), [](Button* a, Button* b) { return reads_before(rect_of(*a), rect_of(*b)); });
     return out;
 }
 
@@ -81,6 +115,21 @@ void MenuNavigation::select(Button* b) {
 }
 
 void MenuNavigation::move(int dx, int dy, int step) {
+    if (gui_buttons) {
+        const auto targets = gui_targets();
+        if (targets.empty()) return gui_selected.clear();
+        long at = -1;
+        for (size_t i = 0; i < targets.size(); ++i)
+            if (targets[i].second == gui_selected) at = static_cast<long>(i);
+        if (at < 0) {
+            gui_selected = targets.front().second; // the first key press only shows where it is
+            return;
+        }
+        std::vector<Rect> rects;
+        for (const auto& t : targets) rects.push_back(t.first);
+        if (const long to = target_from(rects, at, dx, dy, step); to >= 0) gui_selected = targets[static_cast<size_t>(to)].second;
+        return;
+    }
     const std::vector<Button*> list = buttons();
     if (list.empty()) return select(nullptr);
     Button* current = selected.get();
@@ -91,35 +140,88 @@ void MenuNavigation::move(int dx, int dy, int step) {
         select(f && std::find(list.begin(), list.end(), f) != list.end() ? f : list.front());
         return;
     }
-    if (step != 0) {
-        const auto n = static_cast<long>(list.size());
-        const long i = ((it - list.begin()) + step % n + n) % n;
-        return select(list[static_cast<size_t>(i)]);
+    std::vector<Rect> rects;
+    for (Button* b : list) rects.push_back(rect_of(*b));
+    if (const long to = target_from(rects, it - list.begin(), dx, dy, step); to >= 0) select(list[static_cast<size_t>(to)]);
+}
+
+std::vector<std::pair<Rect, std::string>> MenuNavigation::gui_targets() const {
+    std::vector<std::pair<Rect, std::string>> out;
+    const UiSystem* ui = engine()->find_subsystem<UiSystem>();
+    if (!ui) return out;
+    for (const UiSystem::GuiButton& b : ui->gui_buttons()) {
+        // A label drawn twice is one button to the keys (a click by label takes the first).
+        if (std::any_of(out.begin(), out.end(), [&](const auto& t) { return t.second == b.label; })) continue;
+        // Top-left pixels to y up, as the widget buttons' rectangles are.
+        out.push_back({Rect{b.rect.x, -(b.rect.y + b.rect.height), b.rect.width, b.rect.height}, b.label});
     }
-    // The nearest button whose centre lies in the direction asked, off-axis distance
-    // weighing double so a button straight ahead wins over a closer one to the side.
-    const Vec2 from = rect_of(*current).center();
-    const Vec2 dir(static_cast<float>(dx), static_cast<float>(dy));
-    Button* best = nullptr;
-    float best_score = std::numeric_limits<float>::max();
-    for (Button* b : list) {
-        if (b == current) continue;
-        const Vec2 d = rect_of(*b).center() - from;
-        const float along = d.x * dir.x + d.y * dir.y;
-        if (along <= 1) continue;
-        const float across = std::abs(d.x * dir.y - d.y * dir.x);
-        const float score = along + 2 * across;
-        if (score < best_score) best_score = score, best = b;
-    }
-    if (best) select(best);
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return reads_before(a.first, b.first); });
+    return out;
+}
+
+std::vector<std::string> MenuNavigation::gui_labels() const {
+    std::vector<std::string> out;
+    for (const auto& t : gui_targets()) out.push_back(t.second);
+    return out;
+}
+
+std::string MenuNavigation::gui_cancel_drawn() const {
+    const UiSystem* ui = engine()->find_subsystem<UiSystem>();
+    if (!ui) return {};
+    for (const std::string& label : gui_cancel)
+        if (ui->gui_label_drawn(label)) return label;
+    return {};
 }
 
 void MenuNavigation::activate() {
+    if (gui_buttons) {
+        UiSystem* ui = engine()->find_subsystem<UiSystem>();
+        if (ui && !gui_selected.empty() && ui->gui_label_drawn(gui_selected)) ui->script_gui_click(gui_selected);
+        return;
+    }
     Button* b = selected.get();
     if (b && b->is_active_and_enabled()) b->click();
 }
 
+bool MenuNavigation::read_keys(int& dx, int& dy, int& step, bool& click) const {
+    const Input& in = engine()->input;
+    const auto down = [&in](const char* a, const char* b) { return in.get_key_down(a) || in.get_key_down(b); };
+    dx = dy = step = 0;
+    click = false;
+    if (down("UpArrow", "GamepadDPadUp")) dy = 1;
+    else if (down("DownArrow", "GamepadDPadDown")) dy = -1;
+    else if (down("LeftArrow", "GamepadDPadLeft")) dx = -1;
+    else if (down("RightArrow", "GamepadDPadRight")) dx = 1;
+    else if (in.get_key_down("Tab")) step = in.get_key("LeftShift") || in.get_key("RightShift") ? -1 : 1;
+    else if (down("Return", "GamepadA")) click = true;
+    else return false;
+    return true;
+}
+
+void MenuNavigation::update_gui() {
+    UiSystem& ui = engine()->subsystem<UiSystem>();
+    // A selection no longer drawn (another page, a screen changed) is dropped.
+    if (!gui_selected.empty() && !ui.gui_label_drawn(gui_selected)) gui_selected.clear();
+    if (!on_top()) return;
+    int dx, dy, step;
+    bool click;
+    if (select_on_top_ && gui_selected.empty() && !gui_targets().empty()) {
+        select_on_top_ = false;
+        move(0, 0); // the first button
+    } else {
+        select_on_top_ = false;
+        if (read_keys(dx, dy, step, click)) {
+            if (click) activate();
+            else move(dx, dy, step);
+        }
+        if (engine()->input.get_key_up("Escape"))
+            if (const std::string c = gui_cancel_drawn(); !c.empty()) ui.script_gui_click(c);
+    }
+    ui.set_gui_selection(gui_selected);
+}
+
 void MenuNavigation::update() {
+    if (gui_buttons) return update_gui();
     // A selection that was hidden (its panel closed) is dropped.
     if (Button* b = selected.get(); b && !b->is_active_and_enabled()) select(nullptr);
     const bool top = on_top();
@@ -132,17 +234,15 @@ void MenuNavigation::update() {
         return;
     }
     select_on_top_ = false;
-    const Input& in = engine()->input;
-    const auto down = [&in](const char* a, const char* b) { return in.get_key_down(a) || in.get_key_down(b); };
-    if (down("UpArrow", "GamepadDPadUp")) move(0, 1);
-    else if (down("DownArrow", "GamepadDPadDown")) move(0, -1);
-    else if (down("LeftArrow", "GamepadDPadLeft")) move(-1, 0);
-    else if (down("RightArrow", "GamepadDPadRight")) move(1, 0);
-    else if (in.get_key_down("Tab")) move(0, 0, in.get_key("LeftShift") || in.get_key("RightShift") ? -1 : 1);
-    else if (down("Return", "GamepadA")) activate();
+    int dx, dy, step;
+    bool click;
+    if (read_keys(dx, dy, step, click)) {
+        if (click) activate();
+        else move(dx, dy, step);
+    }
     // On the release, so that whatever else Escape does, judged when it went down, saw
     // the panel still open.
-    if (in.get_key_up("Escape"))
+    if (engine()->input.get_key_up("Escape"))
         if (Button* c = cancel.get(); c && c->is_active_and_enabled()) c->click();
 }
 

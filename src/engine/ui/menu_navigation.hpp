@@ -8,11 +8,18 @@
 // are on top again. A panel opened while the keys are in use (another navigator had a
 // selection) selects its first button at once. A released Escape clicks the `cancel`
 // button of the navigator on top (a panel's close button).
+//
+// A screen drawn by the immediate-mode pass (gui::button in on_gui) is navigated the same
+// way with `gui_buttons`: the buttons are those the pass drew last frame, told apart by
+// their labels; Return clicks the selected one in the next pass, and Escape the first of
+// the `gui_cancel` labels drawn.
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
+#include "engine/ui/draw_list.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zk {
@@ -32,6 +39,14 @@ public:
     /// The button a released Escape clicks while this navigator takes the keys: a panel's
     /// close button (optional).
     Ref<Button> cancel;
+    /// Navigates the buttons and grid cells of the immediate-mode drawing pass instead of
+    /// widget buttons.
+    bool gui_buttons = false;
+    /// With `gui_buttons`: the label of the button selected (empty for none).
+    std::string gui_selected;
+    /// With `gui_buttons`: the labels a released Escape clicks, the first one drawn (a
+    /// screen's Back button in each language).
+    std::vector<std::string> gui_cancel;
 
     void on_enable() override;
     void on_disable() override;
@@ -40,6 +55,8 @@ public:
     /// The active, interactable buttons under this object (or in the scene), in reading order (top to
     /// bottom, then left to right on screen).
     std::vector<Button*> buttons() const;
+    /// The labels of the immediate-mode buttons drawn last frame, in reading order.
+    std::vector<std::string> gui_labels() const;
     /// Moves the selection: `dx`, `dy` in -1, 0, 1 (screen directions, y up); a step of
     /// `step` (+1 / -1) goes through reading order instead.
     void move(int dx, int dy, int step = 0);
@@ -53,6 +70,13 @@ public:
 
 private:
     void select(Button* b);
+    /// The immediate-mode buttons drawn last frame in reading order, rectangles with y up.
+    std::vector<std::pair<Rect, std::string>> gui_targets() const;
+    /// The keys this frame: a move (`dx`, `dy`, `step`) or a click; false for none.
+    bool read_keys(int& dx, int& dy, int& step, bool& click) const;
+    void update_gui();
+    /// The cancel label drawn last frame, or empty.
+    std::string gui_cancel_drawn() const;
     unsigned long long order_ = 0;
     /// Opened while another navigator had a selection: select at once when on top.
     bool select_on_top_ = false;

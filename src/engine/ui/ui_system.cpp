@@ -21,6 +21,9 @@ void ensure_widget(Component& widget) {
 
 namespace {
 
+/// The frame round the button keyboard or pad navigation has selected.
+constexpr Color kNavigationFrameColor{1, 0.85f, 0.3f, 1};
+
 /// The live entries of a registry, dropping those gone or switched off.
 template <class T> std::vector<T*> live_entries(std::vector<Ref<T>>& list) {
     std::vector<T*> out;
@@ -562,7 +565,7 @@ void UiSystem::build_widget_list() {
                 frame.kind = DrawKind::Image;
                 frame.rect = edge;
                 frame.matrix = base.matrix;
-                frame.color = Color{1, 0.85f, 0.3f, 1};
+                frame.color = kNavigationFrameColor;
                 frame.source = base.source + "#selected";
                 widgets_.calls.push_back(std::move(frame));
             }
@@ -608,6 +611,7 @@ void UiSystem::gui_begin(Engine& engine) {
     gui_state_.in_pass = true;
     front_windows_.clear();
     current_labels_.clear();
+    current_buttons_.clear();
     gui_clicks_ = std::move(pending_gui_clicks_);
     pending_gui_clicks_.clear();
     // Presses this frame, in the pass's top-left pixels.
@@ -642,6 +646,33 @@ void UiSystem::record(DrawCall call) {
             gui_state_.source = c->game_object().path() + "/" + TypeRegistry::instance().of(*c).name;
     call.source = gui_state_.source;
     gui_.calls.push_back(std::move(call));
+}
+
+void UiSystem::note_gui_button(const std::string& label, const Rect& r) {
+    if (gui_hidden_) return;
+    current_labels_.insert(label);
+    DrawCall placed;
+    placed.rect = r;
+    placed.matrix = gui_state_.matrix;
+    const std::vector<Vec2> corners = placed.corners();
+    Vec2 lo = corners[0], hi = corners[0];
+    for (const Vec2& p : corners) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    current_buttons_.push_back({Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, label});
+    if (gui_selection_.empty() || label != gui_selection_) return;
+    // The keyboard's selection wears the same frame as a selected widget button.
+    const float w = 3;
+    for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
+                             Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
+        DrawCall frame;
+        frame.kind = DrawKind::Image;
+        frame.rect = edge;
+        frame.color = kNavigationFrameColor;
+        record(std::move(frame));
+        gui_.calls.back().source += "#selected";
+    }
 }
 
 bool UiSystem::gui_pressed(const Rect& r, const std::string& label) {
@@ -679,6 +710,9 @@ void UiSystem::gui_end(Engine&) {
     gui_clicks_.clear();
     last_labels_ = std::move(current_labels_);
     current_labels_.clear();
+    last_buttons_ = std::move(current_buttons_);
+    current_buttons_.clear();
+    gui_selection_.clear();
 }
 
 } // namespace zk

@@ -58,6 +58,18 @@ public:
     void script_gui_click(const std::string& label);
     /// Whether the last drawing pass drew a button or grid cell with this label.
     bool gui_label_drawn(const std::string& label) const { return last_labels_.count(label) > 0; }
+    /// An immediate-mode button or grid cell the last drawing pass drew: where (screen
+    /// pixels from the top left) and its label.
+    struct GuiButton {
+        Rect rect;
+        std::string label;
+    };
+    /// The last pass's buttons, in the order drawn.
+    const std::vector<GuiButton>& gui_buttons() const { return last_buttons_; }
+    /// The immediate-mode button keyboard navigation has selected (MenuNavigation): the
+    /// next pass draws the selection frame round the button with this label. Holds for
+    /// one pass; the navigator sets it again every frame it takes the keys.
+    void set_gui_selection(const std::string& label) { gui_selection_ = label; }
 
     // --- keyboard text from the window, for the focused input field
     void text_input(const std::string& typed);
@@ -87,9 +99,9 @@ public:
     /// Whether a press this frame falls in `r` under the current matrix, or a script
     /// clicked `label`; a scripted click is used up by the first match.
     bool gui_pressed(const Rect& r, const std::string& label);
-    void note_gui_label(const std::string& label) {
-        if (!gui_hidden_) current_labels_.insert(label);
-    }
+    /// A button or grid cell drawn at `r` (under the current window and matrix); it draws the
+    /// navigation frame round it when it is the selected one.
+    void note_gui_button(const std::string& label, const Rect& r);
     void bring_window_to_front(int id);
 
     // --- components that enable and disable themselves here
@@ -200,6 +212,8 @@ private:
     std::vector<Vec2> gui_presses_;
     std::vector<std::string> gui_clicks_, pending_gui_clicks_;
     std::set<std::string> current_labels_, last_labels_;
+    std::vector<GuiButton> current_buttons_, last_buttons_;
+    std::string gui_selection_;
     std::vector<int> front_windows_;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/sim/replay.hpp"
+#include "engine/ui/menu_navigation.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "game/menus/replay_list.hpp"
@@ -133,6 +134,34 @@ TEST(ReplaysScreen, ListsRealReplaysWithMapModeResultAndDateAndShowsRefusedFiles
     engine.tick(1.0f / 60);
     EXPECT_EQ(list->Watching, list->Files[3]);
     EXPECT_EQ(zk::take_requested_replay(), fs::path(list->Files[3]));
+
+    // The keys and the pad reach the same buttons: the first key selects the first Watch
+    // button (the two refused rows have none), the arrows go between rows, Return and pad A
+    // watch, Escape goes back to the menu.
+    auto* nav = engine.find("ReplayList")->get_component<zk::MenuNavigation>();
+    ASSERT_NE(nav, nullptr);
+    auto key = [&](const char* k) {
+        engine.input.set_key(k, true);
+        engine.tick(1.0f / 60);
+        engine.input.set_key(k, false);
+        engine.tick(1.0f / 60);
+    };
+    key("DownArrow");
+    EXPECT_EQ(nav->gui_selected, "Watch 3");
+    key("DownArrow");
+    EXPECT_EQ(nav->gui_selected, "Watch 4");
+    key("Return");
+    EXPECT_EQ(zk::take_requested_replay(), fs::path(list->Files[3]));
+    key("GamepadDPadDown");
+    EXPECT_EQ(nav->gui_selected, "Watch 5");
+    key("GamepadA");
+    EXPECT_EQ(zk::take_requested_replay(), fs::path(list->Files[4]));
+    key("Tab");
+    EXPECT_EQ(nav->gui_selected, "Back");
+    key("Tab");
+    EXPECT_EQ(nav->gui_selected, "Watch 3") << "Tab wraps round";
+    key("Escape");
+    EXPECT_EQ(engine.scene_name(), "zolvek_menu");
     LocalizationManager::ResetSingleton();
     fs::remove_all(dir);
 }

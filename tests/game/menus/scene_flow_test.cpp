@@ -444,3 +444,89 @@ TEST(SceneFlow, ThePauseMenuHasNoLockMarksOrCrosshairDrawnOverIt) {
     ASSERT_TRUE(g.shown("Canvas/GameMenu")) << "paused";
     EXPECT_EQ(drawn_by_guns(), 0);
 }
+
+namespace {
+/// The frame the drawing pass drew round the immediate-mode button keyboard navigation
+/// selected: true when its four edges enclose `label`'s button, and no other frame is drawn.
+bool framed(zk::UiSystem& ui, const std::string& label) {
+    const zk::DrawList& list = ui.gui_draw_list();
+    const zk::DrawCall* button = nullptr;
+    std::vector<const zk::DrawCall*> edges;
+    for (const zk::DrawCall& c : list.calls) {
+        if (c.kind == zk::DrawKind::Button && c.text == label && !button) button = &c;
+        if (c.source.ends_with("#selected")) edges.push_back(&c);
+    }
+    if (!button || edges.size() != 4) return false;
+    const zk::Rect r = button->rect;
+    for (const zk::DrawCall* e : edges)
+        if (e->rect.x < r.x - 4 || e->rect.y < r.y - 4 || e->rect.x + e->rect.width > r.x + r.width + 4 ||
+            e->rect.y + e->rect.height > r.y + r.height + 4)
+            return false;
+    return true;
+}
+} // namespace
+
+// The difficulty screen is drawn by the immediate-mode pass; its buttons answer the same
+// keys as the scene-built menus: arrows and the d-pad to the nearest button, Tab through
+// them, Return or pad A to press, Escape back to the settings.
+TEST(SceneFlow, TheDifficultyScreenAnswersTheArrowsTabThePadReturnAndEscape) {
+    Game g("zolvek_difficulty");
+    profile().clear();
+    ASSERT_FALSE(g.engine->load_scene_now("zolvek_difficulty")); // read the cleared profile
+    g.run(kDt);
+    auto* nav = g.engine->find("DifficultyScreen")->get_component<zk::MenuNavigation>();
+    ASSERT_NE(nav, nullptr);
+    auto key = [&](const char* k) {
+        g.engine->input.set_key(k, true);
+        g.run(kDt);
+        g.engine->input.set_key(k, false);
+        g.run(kDt);
+    };
+    EXPECT_EQ(nav->gui_selected, "") << "nothing is selected before a key";
+    EXPECT_FALSE(framed(g.ui(), "Easy"));
+    key("Tab");
+    EXPECT_EQ(nav->gui_selected, "Easy") << "the first key shows the first button";
+    EXPECT_TRUE(framed(g.ui(), "Easy"));
+    struct Step {
+        const char* key;
+        const char* selected;
+        int level;                 // stored AIDifficulty after it (0 normal, 1 easy, 2 hard, 3 custom)
+        int scatter = 100;         // AICustom_FiringSpread, per cent (100: never stored)
+        int range = 100;           // AICustom_FireDistance
+    };
+    const Step steps[] = {
+        {"RightArrow", "Normal", 0},
+        {"RightArrow", "Hard", 0},
+        {"Return", "Hard", 2},
+        {"DownArrow", "Scatter -", 2},
+        {"RightArrow", "Scatter +", 2},
+        {"Return", "Scatter +", 3, 125},
+        {"GamepadDPadDown", "Range +", 3, 125},
+        {"GamepadA", "Range +", 3, 125, 125},
+        {"LeftArrow", "Range -", 3, 125, 125},
+        {"Return", "Range -", 3, 125, 100},
+        {"Tab", "Range +", 3, 125, 100},
+        {"DownArrow", "Pause +", 3, 125, 100},
+        {"UpArrow", "Range +", 3, 125, 100},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.key) + " to " + s.selected);
+        key(s.key);
+        EXPECT_EQ(nav->gui_selected, s.selected);
+        EXPECT_TRUE(framed(g.ui(), s.selected));
+        EXPECT_EQ(profile().get("AIDifficulty"), s.level);
+        EXPECT_EQ(profile().has("AICustom_FiringSpread") ? profile().get("AICustom_FiringSpread") : 100, s.scatter);
+        EXPECT_EQ(profile().has("AICustom_FireDistance") ? profile().get("AICustom_FireDistance") : 100, s.range);
+    }
+    // Shift+Tab goes back through reading order; from the first button it wraps to the last.
+    g.engine->input.set_key("LeftShift", true);
+    for (int i = 0; i < 40 && nav->gui_selected != "Easy"; ++i) key("Tab");
+    EXPECT_EQ(nav->gui_selected, "Easy");
+    key("Tab");
+    EXPECT_EQ(nav->gui_selected, "Back");
+    g.engine->input.set_key("LeftShift", false);
+    g.loads.clear();
+    key("Escape");
+    EXPECT_EQ(g.loads, std::vector<std::string>{"zolvek_settings"});
+    profile().clear();
+}
