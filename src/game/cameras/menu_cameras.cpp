@@ -5,6 +5,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/cameras/camera_views.hpp"
 
@@ -46,7 +47,10 @@ ZK_REFLECT(MouseOrbit2, Component) {
 
 ZK_REFLECT(Rotateobject, Component) { t.field("speed", &Rotateobject::speed); }
 
-ZK_REFLECT(ShowcaseCamera, Component) { t.field("touch", &ShowcaseCamera::touch); }
+ZK_REFLECT(ShowcaseCamera, Component) {
+    t.field("touch", &ShowcaseCamera::touch).field("referenceAspect", &ShowcaseCamera::referenceAspect);
+    t.field("baseFieldOfView", &ShowcaseCamera::baseFieldOfView);
+}
 
 namespace {
 
@@ -155,6 +159,19 @@ void ShowcaseCamera::start() {
     touch = false;
     if (auto* menu = get_component<CameraMenu>()) menu->set_enabled(false);
     if (auto* around = get_component<cameraaround>()) around->set_enabled(true);
+}
+
+float ShowcaseCamera::FieldOfViewFor(float base, float aspect, float reference) {
+    if (!(aspect > 0) || !(reference > 0) || aspect >= reference) return base;
+    const float half = glm::radians(base) / 2;
+    return glm::degrees(2 * std::atan(std::tan(half) * reference / aspect));
+}
+
+void ShowcaseCamera::late_update() {
+    if (auto* cam = get_component<Camera>()) {
+        if (baseFieldOfView <= 0) baseFieldOfView = cam->field_of_view;
+        cam->field_of_view = FieldOfViewFor(baseFieldOfView, cam->aspect(), referenceAspect);
+    }
 }
 
 void ShowcaseCamera::update() {

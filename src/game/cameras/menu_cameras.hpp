@@ -105,10 +105,26 @@ class Rotateobject : public zk::Component {
 /// the wheel is used again. The one taking over starts from the other's yaw, pitch and
 /// distance, so the view does not jump (give `CameraMenu` a target at the orbit point
 /// `cameraaround` aims at: its target raised by `targetHeight`).
+///
+/// It also frames the showcase for the screen's shape: on a screen narrower than
+/// `referenceAspect` (4:3 against the 16:9 the menu is laid out for) the camera's vertical
+/// field of view widens so that the horizontal one stays as wide as at that shape, and the
+/// shown tank keeps the same share of the screen's width, clear of the button columns at
+/// its sides. Wider screens keep the camera's own field of view. The orbits' distances and
+/// their zoom are left as they are.
 class ShowcaseCamera : public zk::Component {
   public:
     /// Whether `CameraMenu` drives the camera (fingers) rather than `cameraaround` (mouse).
     bool touch = false;
+    /// Width over height the camera's own field of view is chosen for.
+    float referenceAspect = 16.0f / 9.0f;
+    /// The camera's own vertical field of view, degrees (taken when it starts).
+    float baseFieldOfView = 0;
+
+    /// The vertical field of view that shows as much width at `aspect` as `base` shows at
+    /// `reference`, never less than `base`.
+    static float FieldOfViewFor(float base, float aspect, float reference);
+    void late_update() override;
 
     void start() override;
     void update() override;

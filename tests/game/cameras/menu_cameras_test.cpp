@@ -6,6 +6,10 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/render/screen.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/cameras/menu_cameras.hpp"
 
@@ -244,4 +248,58 @@ TEST(MouseOrbit2, TheLoadingScreensTurnTheirViewWithEveryMouseMovement) {
         EXPECT_NEAR(length(to_tank), orbit->distance, 1e-3f);
         EXPECT_NEAR(dot(normalize(to_tank), s.camera().forward()), 1, 1e-4f) << "looking at the tank";
     }
+}
+
+namespace {
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+} // namespace
+
+// The main menu at 4:3, 16:9 and 21:9: the turning tank stays clear of the button columns
+// at its sides (at 4:3 it reached behind the left one), and no two buttons or panels of the
+// menu overlap (at 21:9 the bottom row lay over the left column's last button).
+TEST(ShowcaseCamera, TheMenuFramesTheTankClearOfTheButtonsAtEveryScreenShape) {
+    const int w0 = Screen::width(), h0 = Screen::height();
+    const char* columns[] = {"ProfileCanvas/Totals",       "ProfileCanvas/TotalsButton", "ProfileCanvas/RecordsButton",
+                             "ProfileCanvas/GarageButton", "ProfileCanvas/LotteryButton", "DeviceCanvas/DeviceButton",
+                             "DeviceCanvas/GalleryButton", "DeviceCanvas/ReplaysButton"};
+    const char* row[] = {"Canvas/StartButton", "Canvas/Battles", "Canvas/MapsButton", "Canvas/SettingsButton",
+                         "Canvas/QuitButton"};
+    for (const auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2560, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screen::set_size(w, h);
+        Scene s("zolvek_menu");
+        const Camera* cam = s.engine->find("Main Camera")->get_component<Camera>();
+        ASSERT_NE(cam, nullptr);
+        std::vector<std::pair<std::string, Rect>> widgets;
+        for (const char* path : columns) widgets.push_back({path, s.engine->find(path)->get_component<RectTransform>()->screen_rect()});
+        for (const char* path : row) widgets.push_back({path, s.engine->find(path)->get_component<RectTransform>()->screen_rect()});
+        for (size_t i = 0; i < widgets.size(); ++i)
+            for (size_t j = i + 1; j < widgets.size(); ++j)
+                EXPECT_FALSE(overlap(widgets[i].second, widgets[j].second)) << widgets[i].first << " and " << widgets[j].first;
+        // Every quarter turn of the turntable and between: the tank's box on the screen.
+        GameObject* showcase = s.engine->find("Showcase");
+        for (int angle = 0; angle < 360; angle += 30) {
+            SCOPED_TRACE(angle);
+            showcase->transform().set_rotation(euler(0, static_cast<float>(angle), 0));
+            s.tick();
+            Vec2 lo(1e9f), hi(-1e9f);
+            for (const MeshFilter* f : s.engine->find("Showcase/Tank")->get_components_in_children<MeshFilter>()) {
+                const auto mesh = f->shared_mesh();
+                if (!mesh) continue;
+                const Vec3 a = mesh->bounds_min(), b = mesh->bounds_max();
+                for (int k = 0; k < 8; ++k) {
+                    const Vec3 corner(k & 1 ? b.x : a.x, k & 2 ? b.y : a.y, k & 4 ? b.z : a.z);
+                    const Vec3 p = cam->world_to_screen_point(Vec3(f->transform().local_to_world() * Vec4(corner, 1)));
+                    lo = glm::min(lo, Vec2(p)), hi = glm::max(hi, Vec2(p));
+                }
+            }
+            ASSERT_LT(lo.x, hi.x);
+            const Rect tank{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+            EXPECT_GT(tank.width, 0.25f * static_cast<float>(h)) << "still a tank to look at";
+            for (const auto& [path, r] : widgets) EXPECT_FALSE(overlap(tank, r)) << "the tank reaches behind " << path;
+        }
+    }
+    Screen::set_size(w0, h0);
 }
