@@ -11,6 +11,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/game_loop.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
@@ -57,6 +58,14 @@ struct ScratchProfile {
 };
 
 /// Tanks are the objects tagged as a side's; the player's first.
+/// Whether `o` is `root` or lies under it.
+bool part_of(const GameObject* o, const GameObject* root) {
+    if (!o || !root) return false;
+    for (const Transform* t = &o->transform(); t; t = t->parent())
+        if (&t->game_object() == root) return true;
+    return false;
+}
+
 std::vector<GameObject*> tanks_of(Engine& e) {
     std::vector<GameObject*> out;
     for (const char* tag : {"Player", "Ally", "Enemy"})
@@ -192,6 +201,24 @@ int ReplayViewer::advance(double real_seconds) {
     return steps;
 }
 
+Vec3 clear_view(Engine& engine, const Vec3& look_at, const Vec3& eye, const GameObject* followed) {
+    // Room kept between the eye and the surface it stopped at, so the near plane does not
+    // cut into it; the eye never comes nearer the look point than kNearest.
+    constexpr float kMargin = 0.5f, kNearest = 1.5f;
+    PhysicsWorld* physics = engine.find_subsystem<PhysicsWorld>();
+    const Vec3 way = eye - look_at;
+    const float length = glm::length(way);
+    if (!physics || !(length > kNearest)) return eye;
+    const Vec3 dir = way / length;
+    for (const RaycastHit& hit : physics->raycast_all(look_at, dir, length + kMargin, kAllLayers, QueryTriggers::Ignore)) {
+        // Walls, houses, rocks and the ground stop the eye; tanks and other moving bodies,
+        // and the followed tank itself, do not (the view would jump as they pass).
+        if (hit.rigidbody || part_of(hit.game_object(), followed)) continue;
+        return look_at + dir * std::max(hit.distance - kMargin, kNearest);
+    }
+    return eye;
+}
+
 std::optional<RenderSystem::ViewPose> ReplayViewer::view() {
     if (mode == kCameraBattle) return std::nullopt;
     if (mode == kCameraFree) return RenderSystem::ViewPose{free_pos, euler(Vec3(pitch, yaw, 0))};
@@ -202,11 +229,12 @@ std::optional<RenderSystem::ViewPose> ReplayViewer::view() {
     const Vec3 at = target->transform().position() + Vec3(0, 1.5f, 0);
     if (mode == kCameraFollow) {
         const Vec3 back = target->transform().forward();
-        const Vec3 eye = at - Vec3(back.x, 0, back.z) * 12.0f + Vec3(0, 5, 0);
-        return RenderSystem::ViewPose{eye, look_rotation(at - eye)};
+        const Vec3 behind = at - Vec3(back.x, 0, back.z) * 12.0f + Vec3(0, 5, 0);
+        const Vec3 eye = clear_view(*engine_, at, behind, target);
+        return RenderSystem::ViewPose{eye, look_rotation(at - behind)};
     }
     const Quat r = euler(Vec3(pitch, yaw, 0));
-    const Vec3 eye = at - r * Vec3(0, 0, distance);
+    const Vec3 eye = clear_view(*engine_, at, at - r * Vec3(0, 0, distance), target);
     free_pos = eye; // the free camera starts where the last view was
     return RenderSystem::ViewPose{eye, r};
 }

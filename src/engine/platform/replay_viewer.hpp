@@ -98,6 +98,12 @@ private:
     double budget_ = 0;
 };
 
+/// Where a camera looking at `look_at` from `eye` can stand: `eye` itself, or the point
+/// just in front of the first wall, house, rock or piece of ground between them (moving
+/// bodies and the `followed` object's own colliders do not count), so the view never looks
+/// through a wall or from inside a house.
+Vec3 clear_view(Engine& engine, const Vec3& look_at, const Vec3& eye, const GameObject* followed);
+
 /// Runs the viewer; the process exit code (1 when the file is refused).
 int run_replay_viewer(const ReplayViewerOptions& options, std::ostream& out, std::ostream& err);
 

@@ -8,6 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/platform/replay_viewer.hpp"
 #include "engine/sim/harness.hpp"
 #include "engine/sim/replay.hpp"
@@ -208,6 +209,56 @@ TEST_F(Viewer, CamerasFollowThePlayerOrbitAnyTankAndFlyFree) {
 
     // Looking round is the viewer's own: the battle is where it was.
     EXPECT_EQ(hash(), before);
+}
+
+// The follow and orbit cameras stop in front of a house instead of looking through it:
+// the player's tank stands three metres out from a house of the versus map, facing away,
+// so the place behind it lies inside and past the house.
+TEST_F(Viewer, TheFollowAndOrbitCamerasStopInFrontOfAHouse) {
+    play(1);
+    zk::GameObject* house = v.engine().find("Map/Cover/House0");
+    ASSERT_NE(house, nullptr);
+    zk::GameObject& player = tank("Player");
+    const zk::Quat away = house->transform().rotation() * zk::euler(zk::Vec3(0, 180, 0));
+    player.transform().set_position_and_rotation(house->transform().transform_point({0, 0, -7}), away);
+    const zk::Vec3 at = player.transform().position() + zk::Vec3(0, 1.5f, 0);
+    auto& physics = v.engine().subsystem<zk::PhysicsWorld>();
+    // Whether anything standing (no moving body) lies between the look point and the eye.
+    auto blocked = [&](const zk::Vec3& eye) {
+        const zk::Vec3 way = eye - at;
+        for (const zk::RaycastHit& hit :
+             physics.raycast_all(at, way / length(way), length(way), zk::kAllLayers, zk::QueryTriggers::Ignore))
+            if (!hit.rigidbody) return true;
+        return false;
+    };
+    struct Case {
+        const char* camera;
+        int mode;
+        float full; // metres from the look point with nothing in the way
+    };
+    for (const Case& c : {Case{"follow", ReplayViewer::kCameraFollow, 13}, Case{"orbit", ReplayViewer::kCameraOrbit, 16}}) {
+        SCOPED_TRACE(c.camera);
+        v.mode = c.mode;
+        v.tank = 0; // the player's tank
+        v.yaw = glm::degrees(std::atan2((away * zk::Vec3(0, 0, 1)).x, (away * zk::Vec3(0, 0, 1)).z));
+        v.pitch = 20;
+        v.distance = 16;
+        // Without the house in the way the eye would stand inside or behind it.
+        const zk::Vec3 back = player.transform().forward();
+        const zk::Vec3 wanted = c.mode == ReplayViewer::kCameraFollow
+                                    ? at - zk::Vec3(back.x, 0, back.z) * 12.0f + zk::Vec3(0, 5, 0)
+                                    : at - zk::euler(zk::Vec3(v.pitch, v.yaw, 0)) * zk::Vec3(0, 0, 16);
+        ASSERT_NEAR(length(wanted - at), c.full, 0.1f);
+        ASSERT_TRUE(blocked(wanted)) << "the house stands between the tank and the place behind it";
+        const auto pose = v.view();
+        ASSERT_TRUE(pose);
+        EXPECT_FALSE(blocked(pose->position)) << "the eye stands in front of the house";
+        const float d = length(pose->position - at);
+        EXPECT_GT(d, 1.5f);
+        EXPECT_LT(d, 4.0f) << "stopped at the front wall, about three metres back";
+        // Still looking at the tank, from the same side as wanted.
+        EXPECT_GT(zk::dot(pose->rotation * zk::Vec3(0, 0, 1), (at - pose->position) / d), 0.999f);
+    }
 }
 
 TEST(ViewerPictures, EachCameraShowsItsOwnViewAndTheTimeBarStandsAtTheMoment) {
