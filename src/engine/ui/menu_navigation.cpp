@@ -202,7 +202,9 @@ void MenuNavigation::update_gui() {
     UiSystem& ui = engine()->subsystem<UiSystem>();
     // A selection no longer drawn (another page, a screen changed) is dropped.
     if (!gui_selected.empty() && !ui.gui_label_drawn(gui_selected)) gui_selected.clear();
-    if (!on_top()) return;
+    const bool top = on_top();
+    if (engine()->input.get_key_down("Escape")) escape_on_top_ = top;
+    if (!top) return;
     int dx, dy, step;
     bool click;
     if (select_on_top_ && gui_selected.empty() && !gui_targets().empty()) {
@@ -214,7 +216,7 @@ void MenuNavigation::update_gui() {
             if (click) activate();
             else move(dx, dy, step);
         }
-        if (engine()->input.get_key_up("Escape"))
+        if (escape_released())
             if (const std::string c = gui_cancel_drawn(); !c.empty()) ui.script_gui_click(c);
     }
     ui.set_gui_selection(gui_selected);
@@ -225,6 +227,7 @@ void MenuNavigation::update() {
     // A selection that was hidden (its panel closed) is dropped.
     if (Button* b = selected.get(); b && !b->is_active_and_enabled()) select(nullptr);
     const bool top = on_top();
+    if (engine()->input.get_key_down("Escape")) escape_on_top_ = top;
     // Only the navigator that takes the keys shows its selection.
     if (Button* b = selected.get()) b->nav_selected = top;
     if (!top) return;
@@ -242,8 +245,17 @@ void MenuNavigation::update() {
     }
     // On the release, so that whatever else Escape does, judged when it went down, saw
     // the panel still open.
-    if (engine()->input.get_key_up("Escape"))
+    if (escape_released())
         if (Button* c = cancel.get(); c && c->is_active_and_enabled()) c->click();
+}
+
+bool MenuNavigation::escape_released() {
+    // Only a press that went down while this navigator took the keys: the release of an
+    // Escape that closed a panel on top, or that left the screen before, goes no further.
+    if (!engine()->input.get_key_up("Escape")) return false;
+    const bool mine = escape_on_top_;
+    escape_on_top_ = false;
+    return mine;
 }
 
 } // namespace zk

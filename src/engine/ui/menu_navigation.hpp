@@ -7,7 +7,8 @@
 // takes the keys and shows its selection; the ones below keep theirs hidden until they
 // are on top again. A panel opened while the keys are in use (another navigator had a
 // selection) selects its first button at once. A released Escape clicks the `cancel`
-// button of the navigator on top (a panel's close button).
+// button of the navigator on top (a panel's close button, a screen's Back button), when it
+// also went down there.
 //
 // A screen drawn by the immediate-mode pass (gui::button in on_gui) is navigated the same
 // way with `gui_buttons`: the buttons are those the pass drew last frame, told apart by
@@ -80,6 +81,10 @@ private:
     unsigned long long order_ = 0;
     /// Opened while another navigator had a selection: select at once when on top.
     bool select_on_top_ = false;
+    /// Escape went down while this navigator took the keys.
+    bool escape_on_top_ = false;
+    /// Escape released after going down here (see escape_on_top_).
+    bool escape_released();
 };
 
 } // namespace zk

@@ -105,11 +105,16 @@ TEST(AIDifficulty, EachLevelScalesOnlyTheNumbersItsFactorsName) {
             // The numbers a level does not name, and the state its start sets anyway,
             // are as in a battle without levels: compare them with the normal run.
             for (const std::string other : {"StopDistance", "SwitchWeaponChance", "PatrolDistance", "rotateSpeed"})
-                if (f.before[i].contains(other)) EXPECT_EQ(f.after[i][other], f.before[i][other]) << other;
+                if (f.before[i].contains(other)) {
+                    EXPECT_EQ(f.after[i][other], f.before[i][other]) << other;
+                }
         }
         EXPECT_TRUE(some_tank_ai && some_ai_tank && some_ally);
-        if (level == "normal") EXPECT_EQ(changed, 0);
-        else EXPECT_GT(changed, 0);
+        if (level == "normal") {
+            EXPECT_EQ(changed, 0);
+        } else {
+            EXPECT_GT(changed, 0);
+        }
     }
 }
 

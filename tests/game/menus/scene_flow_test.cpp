@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <fstream>
 
 namespace {
@@ -529,4 +530,83 @@ TEST(SceneFlow, TheDifficultyScreenAnswersTheArrowsTabThePadReturnAndEscape) {
     key("Escape");
     EXPECT_EQ(g.loads, std::vector<std::string>{"zolvek_settings"});
     profile().clear();
+}
+
+// The profile screens, the settings and the gallery: Tab reaches every button (their Back
+// button among them) and Return presses it; Escape goes back as that button does. On the
+// archive, Escape first closes the reset question (nothing is reset), then goes back.
+TEST(SceneFlow, TheProfileScreensSettingsAndGalleryAnswerTheKeysAndEscapeGoesBack) {
+    struct Case {
+        const char* scene;
+        const char* navigator;
+        const char* back;
+        const char* back_to;
+    };
+    const Case cases[] = {
+        {"zolvek_totals", "Canvas", "Canvas/Panel/MenuButton", "zolvek_menu"},
+        {"zolvek_archive", "Canvas", "Canvas/Panel/BackButton", "zolvek_totals"},
+        {"zolvek_lottery", "Canvas", "Canvas/Panel/BackButton", "zolvek_totals"},
+        {"zolvek_garage", "Canvas", "Canvas/BackButton", "zolvek_totals"},
+        {"zolvek_gallery", "Canvas", "Canvas/MenuButton", "zolvek_menu"},
+        {"zolvek_settings", "Canvas", "Canvas/BackButton", "zolvek_menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        Game g(c.scene);
+        g.run(kDt);
+        auto* nav = g.engine->find(c.navigator)->get_component<zk::MenuNavigation>();
+        ASSERT_NE(nav, nullptr);
+        auto key = [&](const char* k) {
+            g.engine->input.set_key(k, true);
+            g.run(kDt);
+            g.engine->input.set_key(k, false);
+            g.run(kDt);
+        };
+        auto selected = [&] { return nav->selected ? nav->selected->game_object().path() : std::string("none"); };
+        const size_t buttons = nav->buttons().size();
+        ASSERT_GE(buttons, 2u);
+        std::set<std::string> seen;
+        for (size_t i = 0; i < buttons; ++i) {
+            key("Tab");
+            seen.insert(selected());
+            EXPECT_TRUE(nav->selected && nav->selected->nav_selected);
+        }
+        EXPECT_EQ(seen.size(), buttons) << "Tab went through every button once";
+        for (size_t i = 0; i < buttons && selected() != c.back; ++i) key("Tab");
+        ASSERT_EQ(selected(), c.back);
+        key("Return");
+        EXPECT_EQ(g.loads, std::vector<std::string>{c.back_to}) << "Return pressed the Back button";
+
+        ASSERT_FALSE(g.engine->load_scene_now(c.scene));
+        g.loads.clear();
+        g.run(kDt);
+        if (std::string(c.scene) == "zolvek_archive") {
+            profile().set(ProfileKey::Money, 70);
+            nav = g.engine->find(c.navigator)->get_component<zk::MenuNavigation>();
+            for (size_t i = 0; i < buttons + 1 && selected() != "Canvas/Panel/ResetButton"; ++i) key("Tab");
+            ASSERT_EQ(selected(), "Canvas/Panel/ResetButton");
+            key("Return");
+            ASSERT_TRUE(g.shown("Canvas/Confirm"));
+            auto* confirm = g.engine->find("Canvas/Confirm")->get_component<zk::MenuNavigation>();
+            ASSERT_TRUE(confirm->selected);
+            EXPECT_EQ(confirm->selected->game_object().path(), "Canvas/Confirm/Box/NoButton") << "the safe answer first";
+            key("Escape");
+            EXPECT_FALSE(g.shown("Canvas/Confirm"));
+            EXPECT_TRUE(g.loads.empty()) << "the Escape that closed the question goes no further";
+            EXPECT_EQ(profile().get(ProfileKey::Money), 70) << "nothing reset";
+        }
+        key("Escape");
+        EXPECT_EQ(g.loads, std::vector<std::string>{c.back_to}) << "Escape goes back";
+    }
+    // The release of an Escape pressed before the screen came (the replay viewer leaves on
+    // the press, back to the replays list) is not taken as the screen's own.
+    Game g("zolvek_replays");
+    g.engine->input.set_key("Escape", true);
+    g.run(kDt);
+    ASSERT_FALSE(g.engine->load_scene_now("zolvek_lottery"));
+    g.loads.clear();
+    g.run(kDt);
+    g.engine->input.set_key("Escape", false);
+    g.run(2 * kDt);
+    EXPECT_TRUE(g.loads.empty());
 }
