@@ -41,9 +41,7 @@ std::string BattleFrameRate::text() const {
     return in_battle_ && ShowFps2::show ? reading_ : std::string();
 }
 
-void BattleFrameRate::paint(zk::Engine& engine, zk::UiOverlay& ui) const {
-    const std::string shown = text();
-    if (shown.empty()) return;
+zk::Rect BattleFrameRate::panel_rect(zk::Engine& engine) {
     // The HUD's canvas scale (the first screen canvas with a scaler), so the panel keeps
     // its place under the radar on any screen and display scale.
     float scale = 1;
@@ -58,13 +56,20 @@ void BattleFrameRate::paint(zk::Engine& engine, zk::UiOverlay& ui) const {
     // Canvas units from the top right: the radar's column (188 wide, 16 from the edge,
     // down to 228), and this panel 6 below it.
     const zk::Vec2 screen = zk::ui_screen_size();
-    const float w = 188 * scale, h = 30 * scale;
-    const float x = screen.x - (16 + 188) * scale, y = 234 * scale;
-    ui.fill_rect(x, y, w, h, zk::UiOverlay::colour(0.03f, 0.05f, 0.04f, 0.45f), 3 * scale);
+    return {screen.x - (16 + 188) * scale, 234 * scale, 188 * scale, 30 * scale};
+}
+
+void BattleFrameRate::paint(zk::Engine& engine, zk::UiOverlay& ui) const {
+    const std::string shown = text();
+    if (shown.empty()) return;
+    const zk::Rect r = panel_rect(engine);
+    const float scale = r.height / 30;
+    ui.fill_rect(r.x, r.y, r.width, r.height, zk::UiOverlay::colour(0.03f, 0.05f, 0.04f, 0.45f), 3 * scale);
     const float size = 20 * scale;
     float tw = 0, th = 0;
     ui.text_size(shown, size, tw, th);
-    ui.text(x + w - 10 * scale - tw, y + (h - th) / 2, shown, size, zk::UiOverlay::colour(0.55f, 1, 0.55f, 1));
+    ui.text(r.x + r.width - 10 * scale - tw, r.y + (r.height - th) / 2, shown, size,
+            zk::UiOverlay::colour(0.55f, 1, 0.55f, 1));
 }
 
 BattleFrameRate& BattleFrameRate::window_display() {

@@ -7,6 +7,8 @@
 // same " FPS= N " once a second, in ShowFps2's green, while the stored switch "showfps"
 // (ShowFps2::show) is on. F3 flips and stores the switch in a battle too.
 
+#include "engine/ui/draw_list.hpp"
+
 #include <string>
 
 namespace zk {
@@ -32,6 +34,8 @@ class BattleFrameRate {
     /// Draws text() under the battle HUD's radar (a dark panel as the HUD's, the text
     /// right-aligned), in pixels of the canvas scale the HUD uses.
     void paint(zk::Engine& engine, zk::UiOverlay& ui) const;
+    /// Where paint() puts the panel in `engine`'s window: pixels from the top left.
+    static zk::Rect panel_rect(zk::Engine& engine);
 
     /// The display the window draws in every run.
     static BattleFrameRate& window_display();

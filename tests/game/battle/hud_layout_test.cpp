@@ -10,11 +10,14 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/screen.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/joystick.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/battle/radar_system.hpp"
 #include "game/battle/tank_hud.hpp"
+#include "game/platform/battle_frame_rate.hpp"
+#include "game/platform/device_report.hpp"
 #include "game/weapons/reticle_clearance.hpp"
 #include "support/screenshot_run.hpp"
 
@@ -84,7 +87,7 @@ std::vector<Panel> hud_panels(zk::Engine& engine) {
     return out;
 }
 
-const std::vector<std::pair<int, int>> kSizes = {{800, 600},   {1024, 768},  {1280, 720},
+const std::vector<std::pair<int, int>> kSizes = {{800, 600},   {1024, 768},  {1280, 720},  {1280, 800}, {2560, 1080},
                                                   {1920, 1080}, {2340, 1080}, {3840, 2160}};
 
 std::string size_name(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
@@ -268,13 +271,31 @@ TEST(HudLayout, PicturesOfThePhoneLayout) {
     }
 }
 
+/// The window's frame-rate panel under the radar, in pixels from the bottom left.
+Panel frame_rate_panel(zk::Engine& engine, int h) {
+    const zk::Rect r = BattleFrameRate::panel_rect(engine);
+    return {"frame rate", {r.x, h - r.y - r.height, r.width, r.height}};
+}
+
+/// The mission prompts of the battle's canvas (shown a few seconds each, one at a time).
+std::vector<zk::GameObject*> mission_prompts(zk::Engine& engine) {
+    std::vector<zk::GameObject*> out;
+    if (zk::GameObject* mission = engine.find("Canvas/Mission"))
+        for (zk::Transform* child : mission->transform().children())
+            if (child->game_object().get_component<zk::Image>()) out.push_back(&child->game_object());
+    return out;
+}
+
 // The phone layout: in every battle whose HUD differs, at every size, with and without
 // touch, no panel or control overlaps another or leaves the screen, and with touch the
-// controls are drawn and take their pointers.
+// controls are drawn and take their pointers. The frame-rate panel (switched on) is one
+// of them, each mission prompt is checked against them all as it shows, and the pause
+// menu, which shows alone over the battle, keeps clear of the frame-rate panel.
 TEST(HudLayout, TouchControlsAndPanelsKeepApartOnEverySize) {
     zk::set_console_log(false);
+    ShowFps2::show = true;
     const std::vector<const char*> scenes = {"Battlefield", "zolvek_duikang", "Assault",
-                                             "Annihilation", "TargetRange"};
+                                             "Annihilation", "TargetRange", "zolvek"};
     const std::vector<const char*> controls = {"DriveStick",  "AimStick",     "FireButton",
                                                "ShellButton", "CameraButton", "PauseButton"};
     for (const char* scene : scenes)
@@ -284,13 +305,20 @@ TEST(HudLayout, TouchControlsAndPanelsKeepApartOnEverySize) {
             zk::Engine engine(
                 zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 1, true});
             ASSERT_FALSE(engine.load_scene_now(scene));
+            const auto prompts = mission_prompts(engine);
             for (bool touch : {false, true}) {
                 SCOPED_TRACE(touch ? "touch" : "desktop");
                 engine.input.touch_in_use = touch;
                 for (int i = 0; i < 30; ++i)
                     engine.tick(1.0f / 120);
-                const auto panels = shown_panels(engine);
+                auto panels = shown_panels(engine);
+                panels.push_back(frame_rate_panel(engine, h));
                 EXPECT_EQ(layout_faults(panels, w, h), "");
+                for (zk::GameObject* prompt : prompts) {
+                    std::vector<Panel> with = panels;
+                    with.push_back({prompt->path(), subtree_rect(*prompt->get_component<zk::RectTransform>())});
+                    EXPECT_EQ(layout_faults(with, w, h), "") << prompt->path();
+                }
                 if (!touch) continue;
                 zk::UiSystem& ui = engine.subsystem<zk::UiSystem>();
                 for (const char* control : controls) {
@@ -308,7 +336,18 @@ TEST(HudLayout, TouchControlsAndPanelsKeepApartOnEverySize) {
                         << path << " is under " << (hit ? hit->path() : "nothing");
                 }
             }
+            engine.input.set_key("Escape", true);
+            engine.tick(1.0f / 120);
+            engine.input.set_key("Escape", false);
+            engine.tick(1.0f / 120);
+            zk::GameObject* menu = engine.find("Canvas/GameMenu");
+            ASSERT_TRUE(menu && menu->active_in_hierarchy());
+            EXPECT_EQ(layout_faults({{"pause menu", subtree_rect(*menu->get_component<zk::RectTransform>())},
+                                     frame_rate_panel(engine, h)},
+                                    w, h),
+                      "");
         }
+    ShowFps2::show = false;
     zk::Screen::set_size(1280, 720);
     zk::set_console_log(true);
 }
