@@ -116,10 +116,11 @@ public:
 
 /// Marks a menu panel that takes the screen while it shows (a pause menu over a battle
 /// HUD): it and everything under it draw after every other widget and take pointers
-/// first, and meanwhile the rest of its canvas (the HUD it is laid over) and the
-/// immediate-mode pass (marks drawn over the world) are neither drawn nor pressed. So
-/// nothing of the HUD shows through the panel, sticks out past it or takes a click while
-/// the menu is up; the hidden objects stay active and run as before.
+/// first, and meanwhile the rest of its canvas (the HUD it is laid over), the world-space
+/// canvases (panels over objects in the world) and the immediate-mode pass (marks drawn
+/// over the world) are neither drawn nor pressed. So nothing of the HUD shows through the
+/// panel, sticks out past it or takes a click while the menu is up; the hidden objects
+/// stay active and run as before.
 class ModalPanel : public Component {};
 
 enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };

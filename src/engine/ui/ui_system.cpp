@@ -531,14 +531,17 @@ void UiSystem::build_widget_list() {
     ctx.screen_height = screen.y;
     ctx.out = &widgets_;
     // Drawing order (later ones on top): the world-space panels first, the farthest
-    // first, then the screen canvases.
+    // first, then the screen canvases. Under a shown menu panel the world's panels (hit
+    // points over the tanks, labels over the pads) are marks of the view the menu
+    // covers, and are left out with the rest of the menu's canvas.
+    const bool menu_shown = modal_shown();
     std::vector<std::pair<float, const CanvasWidgets*>> world;
     std::vector<const CanvasWidgets*> order;
     for (const CanvasWidgets* g : groups_in_order(false)) {
-        if (g->canvas->world_space())
-            world.emplace_back(g->canvas->world_depth(), g);
-        else
+        if (!g->canvas->world_space())
             order.push_back(g);
+        else if (!menu_shown)
+            world.emplace_back(g->canvas->world_depth(), g);
     }
     std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     order.insert(order.begin(), world.size(), nullptr);

@@ -354,7 +354,8 @@ TEST(HudLayout, TouchControlsAndPanelsKeepApartOnEverySize) {
 
 // The versus battle paused with Escape (the key that also shows the interface again):
 // of the HUD's canvas only the pause menu is drawn, nothing of the immediate-mode marks
-// (target brackets, crosshair, radar), and a click where a HUD button lay reaches none;
+// (target brackets, crosshair, radar) nor of the world's panels (hit points over the
+// tanks), and a click where a HUD button lay reaches none;
 // Continue brings them all back. With and without touch (the phone controls hide too).
 TEST(HudLayout, PauseMenuHidesTheHudAndItsButtonsUntilContinue) {
     zk::set_console_log(false);
@@ -392,6 +393,17 @@ TEST(HudLayout, PauseMenuHidesTheHudAndItsButtonsUntilContinue) {
                 if (!call.image.empty()) out += call.image + " ";
             return out;
         };
+        // The world's panels: hit points over the tanks, labels over the supply pads.
+        std::vector<std::string> world_canvases;
+        for (const zk::Canvas* c : engine.find_objects_of_type<zk::Canvas>())
+            if (c->world_space()) world_canvases.push_back(c->game_object().path());
+        auto world_calls = [&] {
+            int n = 0;
+            for (const auto& call : ui.widget_draw_list().calls)
+                for (const std::string& c : world_canvases)
+                    n += call.source == c || call.source.rfind(c + "/", 0) == 0;
+            return n;
+        };
         auto drawn = [&](const std::string& path) {
             for (const auto& call : ui.widget_draw_list().calls)
                 if (call.source == path) return true;
@@ -400,6 +412,8 @@ TEST(HudLayout, PauseMenuHidesTheHudAndItsButtonsUntilContinue) {
         ASSERT_TRUE(drawn("Canvas/Support"));
         EXPECT_NE(gui_images().find("lock_candidate"), std::string::npos)
             << "brackets over the enemies ahead: " << gui_images();
+        const int world_before = world_calls();
+        EXPECT_GT(world_before, 0) << "hit-point bars over the tanks";
 
         engine.input.set_key("Escape", true);
         engine.tick(1.0f / 120);
@@ -413,6 +427,7 @@ TEST(HudLayout, PauseMenuHidesTheHudAndItsButtonsUntilContinue) {
         const auto hidden = hud_calls();
         EXPECT_TRUE(hidden.empty()) << hidden.front() << " is drawn under the pause menu";
         EXPECT_EQ(gui_images(), "") << "marks drawn over the pause menu";
+        EXPECT_EQ(world_calls(), 0) << "hit-point bars drawn round the pause menu";
         for (size_t i = 0; i < buttons.size(); ++i) {
             zk::GameObject* hit = ui.hit_test(centres[i]);
             const zk::GameObject* menu = engine.find("Canvas/GameMenu");
@@ -426,6 +441,7 @@ TEST(HudLayout, PauseMenuHidesTheHudAndItsButtonsUntilContinue) {
         ASSERT_FALSE(engine.find_object_of_type<TankHUD>()->GameMenu->active_in_hierarchy());
         EXPECT_TRUE(drawn("Canvas/Support"));
         EXPECT_NE(gui_images().find("lock_candidate"), std::string::npos);
+        EXPECT_EQ(world_calls(), world_before);
         for (size_t i = 0; i < buttons.size(); ++i)
             EXPECT_EQ(ui.hit_test(centres[i]), engine.find(buttons[i])) << buttons[i] << " after Continue";
     }
