@@ -329,7 +329,12 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
         UiOverlay overlay(window->handle(), window->gl_context());
         window->on_event = [&](const SDL_Event& e) { overlay.process_event(e); };
         const int painter = UiOverlay::add_painter([&v, &window](Engine& eng, UiOverlay& ui) {
-            if (auto* s = eng.find_subsystem<UiSystem>()) {
+            // The battle's interface belongs to the battle camera: the reticle and lead
+            // marks show where that view's gun aims, the target brackets and the panels
+            // over the tanks are placed by that view. Over the viewer's own cameras they
+            // would mark empty ground, so only the battle camera's picture carries them.
+            const bool battle_view = !eng.subsystem<RenderSystem>().view_override;
+            if (auto* s = eng.find_subsystem<UiSystem>(); s && battle_view) {
                 paint_draw_list(s->widget_draw_list(), ui);
                 paint_draw_list(s->gui_draw_list(), ui);
             }

@@ -298,6 +298,13 @@ TEST(ViewerPictures, EachCameraShowsItsOwnViewAndTheTimeBarStandsAtTheMoment) {
         const int bar_y = p.height - 26, filled_to = 20 + (1280 - 40) * 2 / 3;
         EXPECT_GT(p.count(24, bar_y, filled_to - 40, 8, orange), (filled_to - 40) * 8 * 9 / 10);
         EXPECT_EQ(p.count(filled_to + 12, bar_y, 1280 - 20 - filled_to - 24, 8, orange), 0);
+        // The battle's interface belongs to the battle camera's view: the HUD's hit-point
+        // bar (green, in the status panel at the top left) shows in that picture only.
+        const int hp_bar = p.count(160, 50, 140, 16, [](unsigned char r, unsigned char g, unsigned char b) {
+            return g > 180 && r < 150 && b < 150;
+        });
+        if (std::string(shot.name) == "viewer_battle") EXPECT_GT(hp_bar, 400);
+        else EXPECT_EQ(hp_bar, 0);
     }
     // Four views of one moment: no two pictures alike.
     for (size_t i = 0; i < pictures.size(); ++i)
