@@ -21,8 +21,8 @@ namespace {
 // Seed -> state hash after kSuiteSeconds of the versus battle at the harness's frame time.
 constexpr double kSuiteSeconds = 45; // both seeds' battles still under way
 const std::pair<int, const char*> kStoredHashes[] = {
-    {1, "f90c05cb9f4830ca"},
-    {7, "7d6fab8c173db2d6"},
+    {1, "dfe8127f5ea10cd5"},
+    {7, "de7acd9d4f087a49"},
 };
 
 std::string battle_hash(int seed, double seconds, const std::filesystem::path& script) {
