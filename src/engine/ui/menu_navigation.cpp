@@ -87,9 +87,8 @@ bool MenuNavigation::on_top() const {
 bool MenuNavigation::CancelOnTop(const Engine& engine) {
     for (const MenuNavigation* n : engine.find_objects_of_type<MenuNavigation>())
         if (n->on_top()) {
-            if (n->gui_buttons) return !n->gui_cancel_drawn().empty();
             const Button* c = n->cancel.get();
-            return c && c->is_active_and_enabled();
+            return (c && c->is_active_and_enabled()) || !n->gui_cancel_drawn().empty();
         }
     return false;
 }
@@ -114,73 +113,66 @@ void MenuNavigation::select(Button* b) {
     if (b) b->nav_selected = true;
 }
 
-void MenuNavigation::move(int dx, int dy, int step) {
-    if (gui_buttons) {
-        const auto targets = gui_targets();
-        if (targets.empty()) return gui_selected.clear();
-        long at = -1;
-        for (size_t i = 0; i < targets.size(); ++i)
-            if (targets[i].second == gui_selected) at = static_cast<long>(i);
-        if (at < 0) {
-            gui_selected = targets.front().second; // the first key press only shows where it is
-            return;
+std::vector<MenuNavigation::Target> MenuNavigation::targets() const {
+    std::vector<Target> out;
+    for (Button* b : buttons()) out.push_back({rect_of(*b), b, {}});
+    if (gui_buttons)
+        if (const UiSystem* ui = engine()->find_subsystem<UiSystem>()) {
+            const auto height = static_cast<float>(ui->gui_draw_list().screen_height);
+            for (const UiSystem::GuiButton& b : ui->gui_buttons()) {
+                // A label drawn twice is one button to the keys (a click by label takes the first).
+                if (std::any_of(out.begin(), out.end(), [&](const Target& t) { return !t.button && t.label == b.label; }))
+                    continue;
+                // Top-left pixels to pixels from the bottom left, as the widgets' rectangles are.
+                out.push_back({Rect{b.rect.x, height - (b.rect.y + b.rect.height), b.rect.width, b.rect.height}, nullptr, b.label});
+            }
         }
-        std::vector<Rect> rects;
-        for (const auto& t : targets) rects.push_back(t.first);
-        if (const long to = target_from(rects, at, dx, dy, step); to >= 0) gui_selected = targets[static_cast<size_t>(to)].second;
-        return;
-    }
-    const std::vector<Button*> list = buttons();
-    if (list.empty()) return select(nullptr);
-    Button* current = selected.get();
-    const auto it = current ? std::find(list.begin(), list.end(), current) : list.end();
-    if (it == list.end()) {
-        // The first key press only shows where the selection is.
-        Button* f = first.get();
-        select(f && std::find(list.begin(), list.end(), f) != list.end() ? f : list.front());
-        return;
-    }
-    std::vector<Rect> rects;
-    for (Button* b : list) rects.push_back(rect_of(*b));
-    if (const long to = target_from(rects, it - list.begin(), dx, dy, step); to >= 0) select(list[static_cast<size_t>(to)]);
+    std::stable_sort(out.begin(), out.end(), [](const Target& a, const Target& b) { return reads_before(a.rect, b.rect); });
+    return out;
 }
 
-std::vector<std::pair<Rect, std::string>> MenuNavigation::gui_targets() const {
-    std::vector<std::pair<Rect, std::string>> out;
-    const UiSystem* ui = engine()->find_subsystem<UiSystem>();
-    if (!ui) return out;
-    for (const UiSystem::GuiButton& b : ui->gui_buttons()) {
-        // A label drawn twice is one button to the keys (a click by label takes the first).
-        if (std::any_of(out.begin(), out.end(), [&](const auto& t) { return t.second == b.label; })) continue;
-        // Top-left pixels to y up, as the widget buttons' rectangles are.
-        out.push_back({Rect{b.rect.x, -(b.rect.y + b.rect.height), b.rect.width, b.rect.height}, b.label});
+void MenuNavigation::choose(const Target* t) {
+    select(t ? t->button : nullptr);
+    gui_selected = t && !t->button ? t->label : std::string();
+}
+
+void MenuNavigation::move(int dx, int dy, int step) {
+    const std::vector<Target> list = targets();
+    if (list.empty()) return choose(nullptr);
+    long at = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].button ? list[i].button == selected.get() : !gui_selected.empty() && list[i].label == gui_selected)
+            at = static_cast<long>(i);
+    if (at < 0) {
+        // The first key press only shows where the selection is.
+        Button* f = first.get();
+        const auto it = std::find_if(list.begin(), list.end(), [f](const Target& t) { return f && t.button == f; });
+        return choose(it != list.end() ? &*it : &list.front());
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return reads_before(a.first, b.first); });
-    return out;
+    std::vector<Rect> rects;
+    for (const Target& t : list) rects.push_back(t.rect);
+    if (const long to = target_from(rects, at, dx, dy, step); to >= 0) choose(&list[static_cast<size_t>(to)]);
 }
 
 std::vector<std::string> MenuNavigation::gui_labels() const {
     std::vector<std::string> out;
-    for (const auto& t : gui_targets()) out.push_back(t.second);
+    for (const Target& t : targets())
+        if (!t.button) out.push_back(t.label);
     return out;
 }
 
 std::string MenuNavigation::gui_cancel_drawn() const {
     const UiSystem* ui = engine()->find_subsystem<UiSystem>();
-    if (!ui) return {};
+    if (!ui || !gui_buttons) return {};
     for (const std::string& label : gui_cancel)
         if (ui->gui_label_drawn(label)) return label;
     return {};
 }
 
 void MenuNavigation::activate() {
-    if (gui_buttons) {
-        UiSystem* ui = engine()->find_subsystem<UiSystem>();
-        if (ui && !gui_selected.empty() && ui->gui_label_drawn(gui_selected)) ui->script_gui_click(gui_selected);
-        return;
-    }
-    Button* b = selected.get();
-    if (b && b->is_active_and_enabled()) b->click();
+    if (Button* b = selected.get(); b && b->is_active_and_enabled()) return b->click();
+    UiSystem* ui = engine()->find_subsystem<UiSystem>();
+    if (ui && !gui_selected.empty() && ui->gui_label_drawn(gui_selected)) ui->script_gui_click(gui_selected);
 }
 
 bool MenuNavigation::read_keys(int& dx, int& dy, int& step, bool& click) const {
@@ -198,55 +190,36 @@ bool MenuNavigation::read_keys(int& dx, int& dy, int& step, bool& click) const {
     return true;
 }
 
-void MenuNavigation::update_gui() {
-    UiSystem& ui = engine()->subsystem<UiSystem>();
-    // A selection no longer drawn (another page, a screen changed) is dropped.
-    if (!gui_selected.empty() && !ui.gui_label_drawn(gui_selected)) gui_selected.clear();
-    const bool top = on_top();
-    if (engine()->input.get_key_down("Escape")) escape_on_top_ = top;
-    if (!top) return;
-    int dx, dy, step;
-    bool click;
-    if (select_on_top_ && gui_selected.empty() && !gui_targets().empty()) {
-        select_on_top_ = false;
-        move(0, 0); // the first button
-    } else {
-        select_on_top_ = false;
-        if (read_keys(dx, dy, step, click)) {
-            if (click) activate();
-            else move(dx, dy, step);
-        }
-        if (escape_released())
-            if (const std::string c = gui_cancel_drawn(); !c.empty()) ui.script_gui_click(c);
-    }
-    ui.set_gui_selection(gui_selected);
-}
-
 void MenuNavigation::update() {
-    if (gui_buttons) return update_gui();
-    // A selection that was hidden (its panel closed) is dropped.
+    UiSystem* ui = gui_buttons ? &engine()->subsystem<UiSystem>() : nullptr;
+    // A selection that was hidden (its panel closed, another page drawn) is dropped.
     if (Button* b = selected.get(); b && !b->is_active_and_enabled()) select(nullptr);
+    if (!gui_selected.empty() && !(ui && ui->gui_label_drawn(gui_selected))) gui_selected.clear();
     const bool top = on_top();
     if (engine()->input.get_key_down("Escape")) escape_on_top_ = top;
     // Only the navigator that takes the keys shows its selection.
     if (Button* b = selected.get()) b->nav_selected = top;
     if (!top) return;
-    if (select_on_top_ && !selected) {
+    const bool none = !selected && gui_selected.empty();
+    if (select_on_top_ && none && !targets().empty()) {
         select_on_top_ = false;
         move(0, 0); // the first button (or `first`)
-        return;
+    } else {
+        select_on_top_ = false;
+        int dx, dy, step;
+        bool click;
+        if (read_keys(dx, dy, step, click)) {
+            if (click) activate();
+            else move(dx, dy, step);
+        }
+        // On the release, so that whatever else Escape does, judged when it went down, saw
+        // the panel still open.
+        if (escape_released()) {
+            if (Button* c = cancel.get(); c && c->is_active_and_enabled()) c->click();
+            else if (const std::string label = gui_cancel_drawn(); !label.empty()) ui->script_gui_click(label);
+        }
     }
-    select_on_top_ = false;
-    int dx, dy, step;
-    bool click;
-    if (read_keys(dx, dy, step, click)) {
-        if (click) activate();
-        else move(dx, dy, step);
-    }
-    // On the release, so that whatever else Escape does, judged when it went down, saw
-    // the panel still open.
-    if (escape_released())
-        if (Button* c = cancel.get(); c && c->is_active_and_enabled()) c->click();
+    if (ui && !gui_selected.empty()) ui->set_gui_selection(gui_selected);
 }
 
 bool MenuNavigation::escape_released() {

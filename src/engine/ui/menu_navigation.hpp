@@ -10,10 +10,10 @@
 // button of the navigator on top (a panel's close button, a screen's Back button), when it
 // also went down there.
 //
-// A screen drawn by the immediate-mode pass (gui::button in on_gui) is navigated the same
-// way with `gui_buttons`: the buttons are those the pass drew last frame, told apart by
-// their labels; Return clicks the selected one in the next pass, and Escape the first of
-// the `gui_cancel` labels drawn.
+// With `gui_buttons` the buttons the immediate-mode pass drew last frame (gui::button in
+// on_gui, told apart by their labels) are navigated too, in among the widget buttons:
+// Return clicks the selected one in the pass, and Escape the first of the `gui_cancel`
+// labels drawn when there is no `cancel` button.
 
 #include "engine/core/component.hpp"
 #include "engine/core/object.hpp"
@@ -40,8 +40,7 @@ public:
     /// The button a released Escape clicks while this navigator takes the keys: a panel's
     /// close button (optional).
     Ref<Button> cancel;
-    /// Navigates the buttons and grid cells of the immediate-mode drawing pass instead of
-    /// widget buttons.
+    /// Navigates the buttons and grid cells of the immediate-mode drawing pass too.
     bool gui_buttons = false;
     /// With `gui_buttons`: the label of the button selected (empty for none).
     std::string gui_selected;
@@ -70,12 +69,18 @@ public:
     static bool CancelOnTop(const Engine& engine);
 
 private:
+    /// A button the keys can reach: a widget button, or one the drawing pass drew (its label).
+    struct Target {
+        Rect rect; ///< on screen, pixels from the bottom left
+        Button* button = nullptr;
+        std::string label;
+    };
+    /// The buttons the keys reach, in reading order.
+    std::vector<Target> targets() const;
     void select(Button* b);
-    /// The immediate-mode buttons drawn last frame in reading order, rectangles with y up.
-    std::vector<std::pair<Rect, std::string>> gui_targets() const;
+    void choose(const Target* t);
     /// The keys this frame: a move (`dx`, `dy`, `step`) or a click; false for none.
     bool read_keys(int& dx, int& dy, int& step, bool& click) const;
-    void update_gui();
     /// The cancel label drawn last frame, or empty.
     std::string gui_cancel_drawn() const;
     unsigned long long order_ = 0;

@@ -610,3 +610,41 @@ TEST(SceneFlow, TheProfileScreensSettingsAndGalleryAnswerTheKeysAndEscapeGoesBac
     g.run(2 * kDt);
     EXPECT_TRUE(g.loads.empty());
 }
+
+// The legacy menu mixes a widget Back button with the two buttons its immediate-mode pass
+// draws; the keys reach all three, and Return on one of the pass's buttons presses it.
+TEST(SceneFlow, TheLegacyMenusDrawnButtonsAndItsBackButtonAreAllReachedByTheKeys) {
+    Game g("zolvek_legacy");
+    g.run(kDt);
+    auto* nav = g.engine->find("Canvas")->get_component<zk::MenuNavigation>();
+    ASSERT_NE(nav, nullptr);
+    auto key = [&](const char* k) {
+        g.engine->input.set_key(k, true);
+        g.run(kDt);
+        g.engine->input.set_key(k, false);
+        g.run(kDt);
+    };
+    auto selected = [&] { return nav->selected ? nav->selected->game_object().path() : nav->gui_selected; };
+    key("Tab");
+    EXPECT_EQ(selected(), "Canvas/BackButton") << "its first button";
+    std::set<std::string> seen{selected()};
+    for (int i = 0; i < 2; ++i) {
+        key("Tab");
+        seen.insert(selected());
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"Canvas/BackButton", "经典", "侵袭"}));
+    for (int i = 0; i < 3 && selected() != "经典"; ++i) key("Tab");
+    EXPECT_TRUE(framed(g.ui(), "经典"));
+    EXPECT_FALSE(g.engine->find("Canvas/BackButton")->get_component<zk::Button>()->nav_selected) << "one frame";
+    key("DownArrow");
+    EXPECT_EQ(selected(), "侵袭");
+    key("UpArrow");
+    EXPECT_EQ(selected(), "经典");
+    key("Return");
+    EXPECT_EQ(g.loads, std::vector<std::string>{"Classic"});
+    ASSERT_FALSE(g.engine->load_scene_now("zolvek_legacy"));
+    g.loads.clear();
+    g.run(kDt);
+    key("Escape");
+    EXPECT_EQ(g.loads, std::vector<std::string>{"zolvek_menu"});
+}
