@@ -1,11 +1,13 @@
 // The battle HUD laid out by its anchors on window and phone sizes from 800x600 to
-// 3840x2160: no two panels overlap (from the UI's own rectangles), every panel is on the
-// screen, the radar square sits inside its frame and its marks grow with it, no enemy's
-// hit-point bar sits over the reticle, and the phone controls stay hidden without touch
-// input. Once touch is seen the sticks and buttons join the panels, in the battles whose
-// HUD carries more (the versus battle's score bar and support button, the modes'
-// banners), under the same rules. The pause menu covers the HUD: nothing of it is drawn
-// or takes a click while the menu is up. Pictures are kept in <build>/screenshots/.
+// 3840x2160 (4:3 to 21:9): no two panels overlap (from the UI's own rectangles), every
+// panel is on the screen, the radar square sits inside its frame and its marks grow with
+// it, no enemy's hit-point bar sits over the reticle, and the phone controls stay hidden
+// without touch input. Once touch is seen the sticks and buttons join the panels, in the
+// battles whose HUD carries more (the versus battle's score bar and support button, the
+// modes' banners and mission prompts), under the same rules, with the window's
+// frame-rate panel among them. The pause menu covers the HUD: nothing of it (nor the
+// panels over the tanks) is drawn or takes a click while the menu is up. Pictures are
+// kept in <build>/screenshots/.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
