@@ -16,14 +16,20 @@ Vec2 Heightfield::spacing() const {
 
 float Heightfield::height_at(float x, float z) const {
     if (!valid()) return 0;
-    const Vec2 s = spacing();
-    const float u = x / s.x, v = z / s.y;
-    if (u < 0 || v < 0 || u > resolution - 1 || v > resolution - 1) return 0;
+    return height_at(heights.data(), resolution, size, x, z);
+}
+
+float Heightfield::height_at(const float* heights, int resolution, const Vec3& size, float x, float z) {
+    if (!heights || resolution < 2 || size.x <= 0 || size.z <= 0) return 0;
+    const float cells = static_cast<float>(resolution - 1);
+    const float u = x / (size.x / cells), v = z / (size.z / cells);
+    if (u < 0 || v < 0 || u > cells || v > cells) return 0;
     const int ix = std::min(static_cast<int>(u), resolution - 2);
     const int iz = std::min(static_cast<int>(v), resolution - 2);
     const float fx = u - ix, fz = v - iz;
-    const float h00 = sample(ix, iz), h10 = sample(ix + 1, iz);
-    const float h01 = sample(ix, iz + 1), h11 = sample(ix + 1, iz + 1);
+    const float* row = heights + static_cast<size_t>(iz) * resolution + ix;
+    const float h00 = row[0], h10 = row[1];
+    const float h01 = row[resolution], h11 = row[resolution + 1];
     // Two triangles split along (1, 0)-(0, 1): the lower one holds fx + fz <= 1.
     float h;
     if (fx + fz <= 1)

@@ -30,6 +30,9 @@ struct Heightfield {
     float sample(int x, int z) const;
     /// Local height of the surface at local (x, z) on the collider's triangles; 0 outside.
     float height_at(float x, float z) const;
+    /// The same lookup over a grid held elsewhere (a terrain's own heights), without
+    /// copying it: `heights` holds resolution * resolution samples laid out as above.
+    static float height_at(const float* heights, int resolution, const Vec3& size, float x, float z);
     /// Spacing of samples along x and z.
     Vec2 spacing() const;
     /// Local positions of all samples (row-major) and three indices per triangle, each

@@ -121,12 +121,9 @@ float Terrain::sample_height(const Vec3& world) const {
     const float lx = world.x - o.x, lz = world.z - o.z;
     if (lx < 0 || lz < 0 || lx > size.x || lz > size.z || heights.size() != static_cast<size_t>(resolution) * resolution)
         return o.y;
-    Heightfield h;
-    h.size = size;
-    h.resolution = resolution;
-    // Shares the collider's triangle split, so drawn ground and solid ground agree.
-    h.heights = heights;
-    return o.y + h.height_at(lx, lz);
+    // Shares the collider's triangle split, so drawn ground and solid ground agree; reads
+    // the grid in place (soldiers ask every frame).
+    return o.y + Heightfield::height_at(heights.data(), resolution, size, lx, lz);
 }
 
 Vec3 Terrain::normal_at(const Vec3& world) const {

@@ -224,6 +224,11 @@ TEST(Terrain, SurfaceHeightMatchesTheGridAndDetailCanBeSwitchedOff) {
     EXPECT_FLOAT_EQ(t.sample_height({-10, 0, -10}), 2);
     EXPECT_FLOAT_EQ(t.sample_height({0, 0, -5}), 7);
     EXPECT_FLOAT_EQ(t.sample_height({50, 0, 0}), 2) << "outside: the object's height";
+    // Between samples, on either triangle of a cell: the collider's surface.
+    const Heightfield solid = t.heightfield();
+    for (const Vec2 local : {Vec2(3, 4), Vec2(8, 9), Vec2(13, 2), Vec2(17, 18), Vec2(20, 20)})
+        EXPECT_FLOAT_EQ(t.sample_height({local.x - 10, 0, local.y - 10}), 2 + solid.height_at(local.x, local.y))
+            << local.x << ", " << local.y;
     const auto mesh = t.surface_mesh();
     EXPECT_EQ(mesh->vertices.size(), 9u);
     EXPECT_EQ(mesh->indices.size(), 24u);
