@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -60,6 +62,9 @@ struct DrawnFrame {
     double ms = 0;
     double draw_calls = 0;
     double triangles = 0;
+    /// Per pass of the frame (each finished before the next is timed), and the HUD.
+    zk::RenderStats passes;
+    double hud_ms = 0;
 };
 
 // The same battle moment drawn `frames` times, with the map's scenery merged or each
@@ -90,8 +95,29 @@ DrawnFrame drawn_frame(zk::Window& window, const char* map, bool merged, int fra
     }
     const double n = state ? static_cast<double>(state->iterations()) : frames;
     out.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n;
-    out.draw_calls = engine.subsystem<zk::RenderSystem>().last_frame().draw_calls;
-    out.triangles = static_cast<double>(engine.subsystem<zk::RenderSystem>().last_frame().triangles);
+    auto& renderer = engine.subsystem<zk::RenderSystem>();
+    out.draw_calls = renderer.last_frame().draw_calls;
+    out.triangles = static_cast<double>(renderer.last_frame().triangles);
+    out.passes = renderer.last_frame();
+    if (state) {
+        // Where the frame goes: the passes one by one over a few more frames.
+        renderer.measure_passes = true;
+        constexpr int kPassFrames = 10;
+        zk::RenderStats sum;
+        for (int i = 0; i < kPassFrames; ++i) {
+            engine.tick(1.0f / 120);
+            const zk::RenderStats& s = renderer.last_frame();
+            for (size_t p = 0; p < zk::RenderStats::kPasses; ++p) sum.pass_ms[p] += s.pass_ms[p] / kPassFrames;
+            const auto t0 = std::chrono::steady_clock::now();
+            drawing.overlay().draw(engine);
+            glFinish();
+            out.hud_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                          kPassFrames;
+            window.swap();
+        }
+        renderer.measure_passes = false;
+        std::copy(std::begin(sum.pass_ms), std::end(sum.pass_ms), std::begin(out.passes.pass_ms));
+    }
     return out;
 }
 
@@ -112,6 +138,12 @@ void BM_MapFrameRendered(benchmark::State& state) {
     state.counters["unmerged_ms"] = unmerged.ms;
     state.counters["draw_call_ratio"] = merged.draw_calls / std::max(1.0, unmerged.draw_calls);
     state.counters["ms_ratio"] = merged.ms / std::max(1e-9, unmerged.ms);
+    for (size_t p = 0; p < zk::RenderStats::kPasses; ++p) {
+        const std::string name = zk::RenderStats::kPassNames[p];
+        state.counters["ms_" + name] = merged.passes.pass_ms[p];
+        state.counters["tri_" + name] = static_cast<double>(merged.passes.pass_triangles[p]);
+    }
+    state.counters["ms_hud"] = merged.hud_ms;
     state.SetLabel(map_of(state));
 }
 

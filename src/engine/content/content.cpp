@@ -494,7 +494,7 @@ ContentResult<BuiltScene> Content::build_scene_json(const std::string& text, con
     if (!b.error) b.apply_fields();
     if (b.error) return *b.error;
     if (merge_map_scenery && !map_roots.empty()) {
-        auto merged = merge_static_meshes(map_roots, kSceneryCell);
+        auto merged = merge_static_meshes(map_roots, kSceneryCell, kDetailSceneryCell);
         for (auto& go : merged.batches) scene.objects.push_back(std::move(go));
     }
     return scene;

@@ -79,6 +79,9 @@ public:
     /// large enough for few draw calls, small enough for the camera to skip patches
     /// out of view.
     static constexpr float kSceneryCell = 80;
+    /// The finer patches of scenery parts that have lower-detail forms (rocks): each
+    /// patch switches to them by its own distance, so few are drawn in full.
+    static constexpr float kDetailSceneryCell = 30;
 
     // --- templates (content/templates/NAME.json), loaded once and kept
     ContentResult<const GameObject*> find_template(const std::string& name);

@@ -1,5 +1,6 @@
 #include "engine/render/mesh.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 
@@ -10,20 +11,25 @@ uint64_t Mesh::next_id() {
     return id++;
 }
 
+void Mesh::update_bounds() const {
+    if (bounds_version_ == version && bounds_count_ == vertices.size()) return;
+    lo_ = hi_ = vertices.empty() ? Vec3(0) : vertices[0].position;
+    for (const auto& v : vertices) {
+        lo_ = glm::min(lo_, v.position);
+        hi_ = glm::max(hi_, v.position);
+    }
+    bounds_version_ = version;
+    bounds_count_ = vertices.size();
+}
+
 Vec3 Mesh::bounds_min() const {
-    Vec3 m(0);
-    if (vertices.empty()) return m;
-    m = vertices[0].position;
-    for (const auto& v : vertices) m = glm::min(m, v.position);
-    return m;
+    update_bounds();
+    return lo_;
 }
 
 Vec3 Mesh::bounds_max() const {
-    Vec3 m(0);
-    if (vertices.empty()) return m;
-    m = vertices[0].position;
-    for (const auto& v : vertices) m = glm::max(m, v.position);
-    return m;
+    update_bounds();
+    return hi_;
 }
 
 void Mesh::append(const Mesh& other, const Mat4& transform, const Vec4& color) {
@@ -174,15 +180,38 @@ Mesh make_quad() {
     return m;
 }
 
+/// A round shape at a number of segments around (rings follow: two thirds as many).
+Mesh make_round(PrimitiveType type, int segments) {
+    // An even number of rings, so a capsule splits at its equator.
+    const int rings = std::max(4, segments * 2 / 3 / 2 * 2);
+    switch (type) {
+    case PrimitiveType::Sphere: return make_sphere_profile(0.5f, 0, rings, segments);
+    case PrimitiveType::Capsule: return make_sphere_profile(0.5f, 0.5f, rings, segments);
+    case PrimitiveType::Cylinder: return make_lathe({{0.5f, -1}, {0.5f, 1}}, segments, true);
+    case PrimitiveType::Cone: return make_lathe({{0.5f, 0}, {0.0f, 1}}, segments, true);
+    default: return make_box();
+    }
+}
+
 Mesh build(PrimitiveType type) {
     switch (type) {
     case PrimitiveType::Box: return make_box();
     case PrimitiveType::Plane: return make_plane(10, 10);
     case PrimitiveType::Quad: return make_quad();
-    case PrimitiveType::Sphere: return make_sphere_profile(0.5f, 0, 16, 24);
-    case PrimitiveType::Capsule: return make_sphere_profile(0.5f, 0.5f, 16, 24);
-    case PrimitiveType::Cylinder: return make_lathe({{0.5f, -1}, {0.5f, 1}}, 24, true);
-    case PrimitiveType::Cone: return make_lathe({{0.5f, 0}, {0.0f, 1}}, 24, true);
+    case PrimitiveType::Sphere:
+    case PrimitiveType::Capsule:
+    case PrimitiveType::Cylinder:
+    case PrimitiveType::Cone: {
+        Mesh m = make_round(type, 24);
+        // A circle of n segments misses the true outline by r (1 - cos(pi / n)): 3.4% of
+        // the radius at 12, 7.6% at 8. Seen from 12 and 30 radii away through a 60 degree
+        // view 720 pixels high, that is under two pixels, on the outline only.
+        m.lods = {{12, std::make_shared<const Mesh>(make_round(type, 12))},
+                  {30, std::make_shared<const Mesh>(make_round(type, 8))}};
+        // The round part's radius, not the box corner's distance.
+        m.lod_size = 0.5f;
+        return m;
+    }
     }
     return make_box();
 }

@@ -302,6 +302,9 @@ std::array<Vec4, 6> frustum_planes(const Mat4& vp) {
     return p;
 }
 
+/// Shadow casters switch to their lower-detail forms at half the distance.
+constexpr float kShadowLodBias = 0.5f;
+
 bool sphere_visible(const std::array<Vec4, 6>& planes, const Vec3& c, float r) {
     for (const auto& p : planes)
         if (dot(Vec3(p), c) + p.w < -r) return false;
@@ -316,8 +319,25 @@ struct DrawItem {
     bool cast_shadows = true;
     Vec3 centre{0};
     float radius = 0;
+    /// World size of the pieces the mesh's lower-detail forms simplify.
+    float lod_size = 0;
     int layer = 0;
 };
+
+/// The form of the item's mesh to draw seen from `eye`: the last lower-detail one whose
+/// distance (in multiples of the item's piece size, over the quality's lod bias) the
+/// nearest point of its bounding sphere has reached.
+const MeshLod* lod_for(const DrawItem& d, const Vec3& eye, float lod_bias) {
+    const auto& lods = d.mesh->lods;
+    if (lods.empty() || d.lod_size <= 0 || lod_bias <= 0) return nullptr;
+    const float away = std::max(0.0f, glm::length(eye - d.centre) - d.radius) / (d.lod_size * lod_bias);
+    const MeshLod* out = nullptr;
+    for (const MeshLod& l : lods) {
+        if (away < l.from) break;
+        if (l.mesh && !l.mesh->indices.empty()) out = &l;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -679,7 +699,13 @@ void RenderSystem::render(Engine& engine) {
 
     using Clock = std::chrono::steady_clock;
     Clock::time_point mark = Clock::now();
+    long long counted_triangles = 0;
+    int counted_draw_calls = 0;
     auto pass_done = [&](size_t pass) {
+        stats_.pass_triangles[pass] += stats_.triangles - counted_triangles;
+        stats_.pass_draw_calls[pass] += stats_.draw_calls - counted_draw_calls;
+        counted_triangles = stats_.triangles;
+        counted_draw_calls = stats_.draw_calls;
         if (!measure_passes) return;
         glFinish();
         const Clock::time_point now = Clock::now();
@@ -726,7 +752,9 @@ void RenderSystem::render(Engine& engine) {
         const Vec3 lo = mesh->bounds_min(), hi = mesh->bounds_max();
         d.centre = Vec3(d.model * Vec4((lo + hi) * 0.5f, 1));
         const Vec3 s = r->transform().lossy_scale();
-        d.radius = glm::length(hi - lo) * 0.5f * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        const float largest = std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        d.radius = glm::length(hi - lo) * 0.5f * largest;
+        d.lod_size = mesh->lod_size > 0 ? mesh->lod_size * largest : d.radius;
         d.layer = r->game_object().layer;
         const ShaderKind k = d.material->shader;
         (k == ShaderKind::Transparent || k == ShaderKind::Additive ? blended_meshes : opaque).push_back(d);
@@ -755,6 +783,15 @@ void RenderSystem::render(Engine& engine) {
         ++stats_.draw_calls;
         stats_.triangles += gm.count / 3;
         (void)p;
+    };
+
+    auto draw_item = [&](Program& p, const DrawItem& d, const Vec3& eye, float lod_bias) {
+        if (const MeshLod* l = lod_for(d, eye, lod_bias)) {
+            draw_mesh(p, *l->mesh, l->mesh);
+            ++stats_.lod_draws;
+        } else {
+            draw_mesh(p, *d.mesh, d.keep);
+        }
     };
 
     // The lit variant in use, the camera whose uniforms it needs and the model matrix
@@ -857,7 +894,8 @@ void RenderSystem::render(Engine& engine) {
             for (const DrawItem& d : opaque) {
                 if (!d.cast_shadows || !sphere_visible(light_planes, d.centre, d.radius)) continue;
                 g.depth.set("u_model", d.model);
-                draw_mesh(g.depth, *d.mesh, d.keep);
+                // An outline on the ground tolerates coarser detail than the lit surface.
+                draw_item(g.depth, d, eye, q.lod_bias * kShadowLodBias);
             }
             for (const auto& t : terrains) {
                 if (!t.terrain->draw_trees_and_foliage || !q.trees) continue;
@@ -923,7 +961,7 @@ void RenderSystem::render(Engine& engine) {
             if (!item_visible(d)) continue;
             Program& lit = set_material(*d.material);
             set_model(d.model);
-            draw_mesh(lit, *d.mesh, d.keep);
+            draw_item(lit, d, eye, q.lod_bias);
         }
         pass_done(1);
         for (const auto& t : terrains) {
@@ -984,7 +1022,7 @@ void RenderSystem::render(Engine& engine) {
             else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             Program& lit = set_material(*d.material);
             set_model(d.model);
-            draw_mesh(lit, *d.mesh, d.keep);
+            draw_item(lit, d, eye, q.lod_bias);
         }
         std::vector<Vertex> alpha_verts, add_verts;
         std::vector<std::pair<const Material*, std::pair<size_t, size_t>>> line_batches;

@@ -19,12 +19,17 @@ struct RenderStats {
     int cameras = 0;
     int draw_calls = 0;
     long long triangles = 0;
+    /// Draws of a mesh's lower-detail form (far from the camera).
+    int lod_draws = 0;
     /// With RenderSystem::measure_passes: milliseconds of each pass of the frame, the
     /// picture finished after each (all cameras summed).
     static constexpr size_t kPasses = 7;
     static constexpr const char* kPassNames[kPasses] = {"shadows", "opaque", "terrain", "grass",
                                                         "sky",     "blended", "to_screen"};
     double pass_ms[kPasses] = {};
+    /// Triangles and draw calls of each pass (always counted).
+    long long pass_triangles[kPasses] = {};
+    int pass_draw_calls[kPasses] = {};
 };
 
 /// Scene-wide look, from the scene file's settings "render": {"ambient": [r,g,b],

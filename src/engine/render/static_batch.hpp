@@ -29,6 +29,12 @@ struct StaticBatchResult {
 /// ground. A renderer's colour and main-texture scale and offset are baked into its
 /// vertices (colour and UVs), so parts that differ only in those share a batch and the
 /// picture stays the same.
-StaticBatchResult merge_static_meshes(const std::vector<GameObject*>& roots, float cell_size);
+///
+/// Parts whose mesh has lower-detail forms (rocks, round sandbags) gather on a finer grid
+/// of `detail_cell_size` metres (0: the same grid) into batches that carry the merged
+/// lower-detail forms too, so the patches far from the camera are drawn with fewer
+/// triangles; the batch's `lod_size` is its largest such part.
+StaticBatchResult merge_static_meshes(const std::vector<GameObject*>& roots, float cell_size,
+                                      float detail_cell_size = 0);
 
 } // namespace zk
