@@ -297,7 +297,8 @@ TEST(HudLayout, TouchControlsAndPanelsKeepApartOnEverySize) {
     zk::set_console_log(false);
     ShowFps2::show = true;
     const std::vector<const char*> scenes = {"Battlefield", "zolvek_duikang", "Assault",
-                                             "Annihilation", "TargetRange", "zolvek"};
+                                             "Annihilation", "TargetRange", "zolvek", "Demo1",
+                                             "shamo"};
     const std::vector<const char*> controls = {"DriveStick",  "AimStick",     "FireButton",
                                                "ShellButton", "CameraButton", "PauseButton"};
     for (const char* scene : scenes)
