@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 
 namespace zk {
@@ -180,17 +181,35 @@ Mesh make_quad() {
     return m;
 }
 
+/// A regular polygon of n sides drawn through points at this many times a circle's
+/// radius has the circle's area: the coarse forms keep their size on screen (a far
+/// scorch mark of a few pixels keeps its pixels) while the outline strays both ways.
+float same_area_radius(int n) {
+    const float a = 2 * kPi / static_cast<float>(n);
+    return std::sqrt(a / std::sin(a));
+}
+
 /// A round shape at a number of segments around (rings follow: two thirds as many).
-Mesh make_round(PrimitiveType type, int segments) {
+/// `keep_area`: the coarse forms' rings are widened to the area of the round shape.
+Mesh make_round(PrimitiveType type, int segments, bool keep_area) {
     // An even number of rings, so a capsule splits at its equator.
     const int rings = std::max(4, segments * 2 / 3 / 2 * 2);
+    const float around = keep_area ? same_area_radius(segments) : 1.0f;
+    // A sphere's profile is half a polygon of twice its rings.
+    const float up_down = keep_area ? same_area_radius(2 * rings) : 1.0f;
+    Mesh m;
     switch (type) {
-    case PrimitiveType::Sphere: return make_sphere_profile(0.5f, 0, rings, segments);
-    case PrimitiveType::Capsule: return make_sphere_profile(0.5f, 0.5f, rings, segments);
-    case PrimitiveType::Cylinder: return make_lathe({{0.5f, -1}, {0.5f, 1}}, segments, true);
-    case PrimitiveType::Cone: return make_lathe({{0.5f, 0}, {0.0f, 1}}, segments, true);
+    case PrimitiveType::Sphere: m = make_sphere_profile(0.5f * up_down, 0, rings, segments); break;
+    case PrimitiveType::Capsule: m = make_sphere_profile(0.5f * up_down, 0.5f, rings, segments); break;
+    case PrimitiveType::Cylinder: m = make_lathe({{0.5f, -1}, {0.5f, 1}}, segments, true); break;
+    case PrimitiveType::Cone: m = make_lathe({{0.5f, 0}, {0.0f, 1}}, segments, true); break;
     default: return make_box();
     }
+    for (Vertex& v : m.vertices) {
+        v.position.x *= around;
+        v.position.z *= around;
+    }
+    return m;
 }
 
 Mesh build(PrimitiveType type) {
@@ -202,12 +221,12 @@ Mesh build(PrimitiveType type) {
     case PrimitiveType::Capsule:
     case PrimitiveType::Cylinder:
     case PrimitiveType::Cone: {
-        Mesh m = make_round(type, 24);
+        Mesh m = make_round(type, 24, false);
         // A circle of n segments misses the true outline by r (1 - cos(pi / n)): 3.4% of
-        // the radius at 12, 7.6% at 8. Seen from 12 and 30 radii away through a 60 degree
-        // view 720 pixels high, that is under two pixels, on the outline only.
-        m.lods = {{12, std::make_shared<const Mesh>(make_round(type, 12))},
-                  {30, std::make_shared<const Mesh>(make_round(type, 8))}};
+        // the radius at 12, 7.6% at 8. Seen from 16 and 40 radii away through a 60 degree
+        // view 720 pixels high, that is under a pixel and a half, on the outline only.
+        m.lods = {{16, std::make_shared<const Mesh>(make_round(type, 12, true))},
+                  {40, std::make_shared<const Mesh>(make_round(type, 8, true))}};
         // The round part's radius, not the box corner's distance.
         m.lod_size = 0.5f;
         return m;

@@ -759,16 +759,34 @@ void RenderSystem::render(Engine& engine) {
         const ShaderKind k = d.material->shader;
         (k == ShaderKind::Transparent || k == ShaderKind::Additive ? blended_meshes : opaque).push_back(d);
     }
+    // The terrains' patches of ground and of trees, each culled and given its detail on
+    // its own.
     struct TerrainDraw {
         Terrain* terrain;
         Mat4 model;
+        std::vector<DrawItem> surface, trees;
+    };
+    auto patch_item = [](const Mat4& model, const std::shared_ptr<const Mesh>& mesh) {
+        DrawItem d;
+        d.mesh = mesh.get();
+        d.keep = mesh;
+        d.model = model;
+        const Vec3 lo = mesh->bounds_min(), hi = mesh->bounds_max();
+        d.centre = Vec3(model * Vec4((lo + hi) * 0.5f, 1));
+        d.radius = glm::length(hi - lo) * 0.5f;
+        d.lod_size = mesh->lod_size > 0 ? mesh->lod_size : d.radius;
+        return d;
     };
     std::vector<TerrainDraw> terrains;
     for (Terrain* t : engine.find_objects_of_type<Terrain>()) {
         if (!t->is_active_and_enabled()) continue;
         Mat4 m(1.0f);
         m[3] = Vec4(t->transform().position(), 1);
-        terrains.push_back({t, m});
+        TerrainDraw draw{t, m, {}, {}};
+        for (const auto& patch : t->surface_patches()) draw.surface.push_back(patch_item(m, patch));
+        if (t->draw_trees_and_foliage && q.trees)
+            for (const auto& patch : t->tree_patches()) draw.trees.push_back(patch_item(m, patch));
+        terrains.push_back(std::move(draw));
     }
 
     auto layer_visible = [](const Camera& cam, const Component& c) {
@@ -898,9 +916,10 @@ void RenderSystem::render(Engine& engine) {
                 draw_item(g.depth, d, eye, q.lod_bias * kShadowLodBias);
             }
             for (const auto& t : terrains) {
-                if (!t.terrain->draw_trees_and_foliage || !q.trees) continue;
                 g.depth.set("u_model", t.model);
-                draw_mesh(g.depth, *t.terrain->tree_mesh(), nullptr);
+                for (const DrawItem& d : t.trees)
+                    if (sphere_visible(light_planes, d.centre, d.radius))
+                        draw_item(g.depth, d, eye, q.lod_bias * kShadowLodBias);
             }
         }
         pass_done(0);
@@ -967,11 +986,16 @@ void RenderSystem::render(Engine& engine) {
         for (const auto& t : terrains) {
             if (!layer_visible(*cam, *t.terrain)) continue;
             set_model(t.model);
-            draw_mesh(set_material(t.terrain->material), *t.terrain->surface_mesh(), nullptr);
+            {
+                Program& lit = set_material(t.terrain->material);
+                for (const DrawItem& d : t.surface)
+                    if (sphere_visible(planes, d.centre, d.radius)) draw_item(lit, d, eye, q.lod_bias);
+            }
             if (t.terrain->draw_trees_and_foliage) {
                 Material plain;
                 Program& lit = set_material(plain);
-                if (q.trees) draw_mesh(lit, *t.terrain->tree_mesh(), nullptr);
+                for (const DrawItem& d : t.trees)
+                    if (sphere_visible(planes, d.centre, d.radius)) draw_item(lit, d, eye, q.lod_bias);
                 pass_done(2);
                 if (q.detail_density > 0 && t.terrain->detail_distance * q.lod_bias > 0 && detail_far > 0) {
                     glDisable(GL_CULL_FACE);

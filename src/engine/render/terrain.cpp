@@ -7,6 +7,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace zk {
 
 ZK_REFLECT_NAMED(Terrain, Component, "Terrain") {
@@ -162,8 +166,9 @@ Vec4 Terrain::ground_color(float height, float up) const {
 
 void Terrain::rebuild() {
     surface_.reset();
-    trees_.reset();
     grass_.reset();
+    surface_patches_.clear();
+    tree_patches_.clear();
 }
 
 std::shared_ptr<const Mesh> Terrain::surface_mesh() {
@@ -192,14 +197,125 @@ std::shared_ptr<const Mesh> Terrain::surface_mesh() {
     return surface_;
 }
 
-std::shared_ptr<const Mesh> Terrain::tree_mesh() {
-    if (trees_) return trees_;
+namespace {
+
+/// The part of a 0..1 height grid's surface within one patch, every `step`th sample:
+/// how far (in grid heights) the full grid strays from it at most.
+float coarse_error(const std::vector<float>& h, int r, int x0, int z0, int nx, int nz, int step) {
+    float worst = 0;
+    for (int z = 0; z <= nz; ++z)
+        for (int x = 0; x <= nx; ++x) {
+            const int cx = std::min(x / step, nx / step - 1), cz = std::min(z / step, nz / step - 1);
+            const float fx = static_cast<float>(x - cx * step) / step, fz = static_cast<float>(z - cz * step) / step;
+            auto at = [&](int i, int j) {
+                return h[static_cast<size_t>(z0 + (cz + j) * step) * r + x0 + (cx + i) * step];
+            };
+            // The collider's split of each cell, along (1, 0)-(0, 1).
+            const float coarse = fx + fz <= 1 ? at(0, 0) + (at(1, 0) - at(0, 0)) * fx + (at(0, 1) - at(0, 0)) * fz
+                                              : at(1, 1) + (at(0, 1) - at(1, 1)) * (1 - fx) + (at(1, 0) - at(1, 1)) * (1 - fz);
+            worst = std::max(worst, std::abs(h[static_cast<size_t>(z0 + z) * r + x0 + x] - coarse));
+        }
+    return worst;
+}
+
+/// A coarse form seen through a 60 degree view 720 pixels high strays by about a pixel
+/// from this many times its height error away.
+constexpr float kPixelDistancePerError = 600;
+
+} // namespace
+
+const std::vector<std::shared_ptr<const Mesh>>& Terrain::surface_patches() {
+    if (!surface_patches_.empty()) return surface_patches_;
+    const auto full = surface_mesh();
+    const int r = resolution, cells = r - 1;
+    if (cells < 1 || full->vertices.size() != static_cast<size_t>(r) * r) return surface_patches_;
+    const int n = std::min(kPatchCells, cells);
+    struct Patch {
+        int x0, z0, nx, nz;
+        std::vector<std::pair<int, float>> levels; // step, error in metres
+    };
+    std::vector<Patch> patches;
+    float deepest = 0;
+    for (int z0 = 0; z0 < cells; z0 += n)
+        for (int x0 = 0; x0 < cells; x0 += n) {
+            Patch p{x0, z0, std::min(n, cells - x0), std::min(n, cells - z0), {}};
+            for (int step = 2; p.nx % step == 0 && p.nz % step == 0; step *= 2) {
+                const float e = coarse_error(heights, r, x0, z0, p.nx, p.nz, step) * size.y;
+                p.levels.push_back({step, e});
+                deepest = std::max(deepest, e);
+            }
+            patches.push_back(std::move(p));
+        }
+    // Deep enough to reach under the largest step between two forms, and a little more.
+    const float skirt = deepest + 0.25f + size.y * 0.005f;
+    auto build = [&](const Patch& p, int step) {
+        auto m = std::make_shared<Mesh>();
+        const int cx = p.nx / step, cz = p.nz / step, row = cx + 1;
+        for (int j = 0; j <= cz; ++j)
+            for (int i = 0; i <= cx; ++i)
+                m->vertices.push_back(full->vertices[static_cast<size_t>(p.z0 + j * step) * r + p.x0 + i * step]);
+        for (int j = 0; j < cz; ++j)
+            for (int i = 0; i < cx; ++i) {
+                const auto a = static_cast<uint32_t>(j * row + i), i10 = a + 1, i01 = a + static_cast<uint32_t>(row),
+                           i11 = i01 + 1;
+                m->add_triangle(a, i01, i10);
+                m->add_triangle(i10, i01, i11);
+            }
+        // The skirt: a strip hanging down from each edge, facing out of the patch.
+        auto hang = [&](int ia, int ib, const Vec3& out) {
+            Vertex a = m->vertices[static_cast<size_t>(ia)], b = m->vertices[static_cast<size_t>(ib)];
+            a.position.y -= skirt;
+            b.position.y -= skirt;
+            const auto a2 = static_cast<uint32_t>(m->vertices.size());
+            m->vertices.push_back(a);
+            m->vertices.push_back(b);
+            const auto ua = static_cast<uint32_t>(ia), ub = static_cast<uint32_t>(ib);
+            const Vec3 n1 = cross(m->vertices[ub].position - m->vertices[ua].position, a.position - m->vertices[ua].position);
+            if (dot(n1, out) >= 0) {
+                m->add_triangle(ua, ub, a2);
+                m->add_triangle(ub, a2 + 1, a2);
+            } else {
+                m->add_triangle(ua, a2, ub);
+                m->add_triangle(ub, a2, a2 + 1);
+            }
+        };
+        for (int i = 0; i < cx; ++i) {
+            hang(i, i + 1, Vec3(0, 0, -1));
+            hang(cz * row + i, cz * row + i + 1, Vec3(0, 0, 1));
+        }
+        for (int j = 0; j < cz; ++j) {
+            hang(j * row, (j + 1) * row, Vec3(-1, 0, 0));
+            hang(j * row + cx, (j + 1) * row + cx, Vec3(1, 0, 0));
+        }
+        return m;
+    };
+    for (const Patch& p : patches) {
+        auto m = build(p, 1);
+        m->lod_size = 1;
+        float from = 0;
+        for (const auto& [step, error] : p.levels) {
+            from = std::max(from, error * kPixelDistancePerError);
+            m->lods.push_back({from, build(p, step)});
+        }
+        surface_patches_.push_back(m);
+    }
+    return surface_patches_;
+}
+
+const std::vector<std::shared_ptr<const Mesh>>& Terrain::tree_patches() {
+    if (!tree_patches_.empty() || tree_count <= 0) return tree_patches_;
     ensure_heights();
-    auto m = std::make_shared<Mesh>();
-    auto trunk = primitive_mesh(PrimitiveType::Cylinder);
-    auto crown = tree_kind == 2 ? primitive_mesh(PrimitiveType::Sphere) : primitive_mesh(PrimitiveType::Cone);
-    auto ball = primitive_mesh(PrimitiveType::Sphere);
+    const size_t levels = 1 + primitive_mesh(PrimitiveType::Cylinder)->lods.size();
+    auto form = [](PrimitiveType type, size_t level) {
+        auto m = primitive_mesh(type);
+        return level == 0 ? m : m->lods[std::min(level, m->lods.size()) - 1].mesh;
+    };
     const Vec3 o = transform().position();
+    const float patch = size.x / static_cast<float>(std::max(1, resolution - 1)) * kPatchCells;
+    const int across = std::max(1, static_cast<int>(std::ceil(size.x / patch)));
+    // Per patch, the trees at every level of detail.
+    std::map<int, std::vector<std::shared_ptr<Mesh>>> by_patch;
+    std::map<int, float> crown;
     for (int i = 0; i < tree_count; ++i) {
         const float u = unit(mix(static_cast<uint32_t>(seed) * 977u + i * 2u));
         const float v = unit(mix(static_cast<uint32_t>(seed) * 613u + i * 2u + 1));
@@ -208,35 +324,53 @@ std::shared_ptr<const Mesh> Terrain::tree_mesh() {
         const Vec3 local(u * size.x, 0, v * size.z);
         const float ground = sample_height(o + local) - o.y;
         if (ground < detail_min_height) continue;
+        const int key = static_cast<int>(local.z / patch) * across + static_cast<int>(local.x / patch);
+        auto& forms = by_patch[key];
+        if (forms.empty())
+            for (size_t l = 0; l < levels; ++l) forms.push_back(std::make_shared<Mesh>());
         const float h = 4 + 4 * unit(mix(i * 17u + 5));
+        crown[key] = std::max(crown[key], h * 0.5f);
         const float shade = 0.8f + 0.35f * unit(mix(i * 29u + 7));
         const Vec4 leaves(foliage_color.r * shade * 0.7f, foliage_color.g * shade * 0.7f, foliage_color.b * shade * 0.7f, 1);
         const Mat4 base = glm::translate(Mat4(1), Vec3(local.x, ground, local.z));
-        if (tree_kind == 2) { // palm: a tall thin leaning trunk under a flat crown
-            const float lean = (unit(mix(i * 41u + 3)) - 0.5f) * 0.5f;
-            const Mat4 trunk_at = glm::rotate(base, lean, Vec3(0, 0, 1));
-            m->append(*trunk, glm::scale(glm::translate(trunk_at, Vec3(0, h * 0.45f, 0)), Vec3(0.3f, h * 0.45f, 0.3f)),
-                      Vec4(0.48f, 0.38f, 0.26f, 1));
-            const Mat4 top = glm::translate(trunk_at, Vec3(0, h * 0.9f, 0));
-            for (int f = 0; f < 3; ++f)
-                m->append(*crown, glm::scale(glm::rotate(top, f * kPi / 3, kUp), Vec3(h * 0.75f, h * 0.12f, h * 0.22f)),
-                          leaves);
-        } else if (tree_kind == 1) { // broadleaf: a short trunk under two round crowns
-            m->append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.25f, 0)), Vec3(0.45f, h * 0.25f, 0.45f)),
-                      Vec4(0.34f, 0.24f, 0.15f, 1));
-            m->append(*ball, glm::scale(glm::translate(base, Vec3(0, h * 0.7f, 0)), Vec3(h * 0.75f, h * 0.6f, h * 0.75f)),
-                      leaves);
-            m->append(*ball, glm::scale(glm::translate(base, Vec3(h * 0.15f, h * 0.95f, -h * 0.1f)), Vec3(h * 0.45f)),
-                      leaves * Vec4(1.1f, 1.1f, 1.1f, 1));
-        } else {
-            m->append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.2f, 0)), Vec3(0.4f, h * 0.2f, 0.4f)),
-                      Vec4(0.36f, 0.25f, 0.15f, 1));
-            m->append(*crown, glm::scale(glm::translate(base, Vec3(0, h * 0.3f, 0)), Vec3(h * 0.45f, h * 0.75f, h * 0.45f)),
-                      leaves);
+        const float lean = (unit(mix(i * 41u + 3)) - 0.5f) * 0.5f;
+        for (size_t l = 0; l < levels; ++l) {
+            Mesh& m = *forms[l];
+            const auto trunk = form(PrimitiveType::Cylinder, l);
+            if (tree_kind == 2) { // palm: a tall thin leaning trunk under a flat crown
+                const auto leaf = form(PrimitiveType::Sphere, l);
+                const Mat4 trunk_at = glm::rotate(base, lean, Vec3(0, 0, 1));
+                m.append(*trunk, glm::scale(glm::translate(trunk_at, Vec3(0, h * 0.45f, 0)), Vec3(0.3f, h * 0.45f, 0.3f)),
+                         Vec4(0.48f, 0.38f, 0.26f, 1));
+                const Mat4 top = glm::translate(trunk_at, Vec3(0, h * 0.9f, 0));
+                for (int f = 0; f < 3; ++f)
+                    m.append(*leaf, glm::scale(glm::rotate(top, f * kPi / 3, kUp), Vec3(h * 0.75f, h * 0.12f, h * 0.22f)),
+                             leaves);
+            } else if (tree_kind == 1) { // broadleaf: a short trunk under two round crowns
+                const auto ball = form(PrimitiveType::Sphere, l);
+                m.append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.25f, 0)), Vec3(0.45f, h * 0.25f, 0.45f)),
+                         Vec4(0.34f, 0.24f, 0.15f, 1));
+                m.append(*ball, glm::scale(glm::translate(base, Vec3(0, h * 0.7f, 0)), Vec3(h * 0.75f, h * 0.6f, h * 0.75f)),
+                         leaves);
+                m.append(*ball, glm::scale(glm::translate(base, Vec3(h * 0.15f, h * 0.95f, -h * 0.1f)), Vec3(h * 0.45f)),
+                         leaves * Vec4(1.1f, 1.1f, 1.1f, 1));
+            } else {
+                const auto cone = form(PrimitiveType::Cone, l);
+                m.append(*trunk, glm::scale(glm::translate(base, Vec3(0, h * 0.2f, 0)), Vec3(0.4f, h * 0.2f, 0.4f)),
+                         Vec4(0.36f, 0.25f, 0.15f, 1));
+                m.append(*cone, glm::scale(glm::translate(base, Vec3(0, h * 0.3f, 0)), Vec3(h * 0.45f, h * 0.75f, h * 0.45f)),
+                         leaves);
+            }
         }
     }
-    trees_ = m;
-    return trees_;
+    const auto& lods = primitive_mesh(PrimitiveType::Cylinder)->lods;
+    for (auto& [key, forms] : by_patch) {
+        auto& m = forms.front();
+        m->lod_size = crown[key];
+        for (size_t l = 1; l < forms.size(); ++l) m->lods.push_back({lods[l - 1].from, forms[l]});
+        tree_patches_.push_back(m);
+    }
+    return tree_patches_;
 }
 
 std::shared_ptr<const Mesh> Terrain::grass_mesh() {

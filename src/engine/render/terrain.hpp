@@ -72,9 +72,18 @@ public:
 
     /// The surface mesh (built on first use and after `rebuild`).
     std::shared_ptr<const Mesh> surface_mesh();
-    /// Trees (trunks and crowns) and grass tufts, in the object's local space.
-    std::shared_ptr<const Mesh> tree_mesh();
+    /// The surface cut into square patches of `kPatchCells` cells a side, for drawing:
+    /// each is culled on its own and carries coarser forms (every 2nd, 4th, ... sample)
+    /// from the distance at which they stand about a pixel off the full surface
+    /// (`lod_size` 1: the distances are metres). A skirt hangs from each patch's edges so
+    /// that neighbours drawn at different detail leave no gap between them.
+    const std::vector<std::shared_ptr<const Mesh>>& surface_patches();
+    /// Trees (trunks and crowns) on each patch of ground, with coarser forms made of the
+    /// round primitives' own; `lod_size` is the largest tree's crown. Local space.
+    const std::vector<std::shared_ptr<const Mesh>>& tree_patches();
+    /// Grass tufts, in the object's local space.
     std::shared_ptr<const Mesh> grass_mesh();
+    static constexpr int kPatchCells = 16;
     /// Forgets the built meshes after the heights or the detail settings changed.
     void rebuild();
 
@@ -86,7 +95,8 @@ public:
 private:
     void ensure_heights();
 
-    std::shared_ptr<Mesh> surface_, trees_, grass_;
+    std::shared_ptr<Mesh> surface_, grass_;
+    std::vector<std::shared_ptr<const Mesh>> surface_patches_, tree_patches_;
 };
 
 } // namespace zk

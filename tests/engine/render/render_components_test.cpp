@@ -237,4 +237,64 @@ TEST(Terrain, SurfaceHeightMatchesTheGridAndDetailCanBeSwitchedOff) {
     EXPECT_EQ(Terrain::active_terrain(), &t);
 }
 
+// The surface is drawn in patches with coarser forms: hilly ground keeps its detail out
+// to where the coarse form strays a pixel, flat ground drops to two triangles a patch at
+// once; every form's corners are the surface's own samples, and together the patches'
+// full forms are the whole surface.
+TEST(Terrain, SurfacePatchesCoverTheGroundAndTheirCoarserFormsStandOnItsSamples) {
+    struct Case {
+        const char* name;
+        int resolution;
+        float height;
+        bool flat;
+    };
+    for (const Case c : {Case{"hills", 97, 30, false}, Case{"flat", 65, 10, true}}) {
+        SCOPED_TRACE(c.name);
+        Engine engine(EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, true});
+        auto& t = engine.create_object("Ground").add_component<Terrain>();
+        t.size = {380, c.height, 380};
+        t.resolution = c.resolution;
+        t.seed = 4;
+        t.heights.clear();
+        if (c.flat) t.heights.assign(static_cast<size_t>(c.resolution) * c.resolution, 0.0f);
+        t.awake();
+        t.rebuild();
+        const auto surface = t.surface_mesh();
+        const auto& patches = t.surface_patches();
+        const int cells = c.resolution - 1, per_side = cells / Terrain::kPatchCells;
+        ASSERT_EQ(patches.size(), static_cast<size_t>(per_side * per_side));
+        size_t top_triangles = 0;
+        for (const auto& p : patches) {
+            // A patch of k cells a side has 2k² triangles on top and 8k in its skirt.
+            const size_t k = Terrain::kPatchCells;
+            ASSERT_EQ(p->indices.size() / 3, 2 * k * k + 8 * k);
+            top_triangles += 2 * k * k;
+            ASSERT_EQ(p->lods.size(), 4u) << "every 2nd, 4th, 8th and 16th sample";
+            float from = 0;
+            for (const MeshLod& l : p->lods) {
+                EXPECT_GE(l.from, from);
+                from = l.from;
+                const size_t kl = k >> (&l - p->lods.data() + 1);
+                ASSERT_EQ(l.mesh->indices.size() / 3, 2 * kl * kl + 8 * kl);
+                // The top's vertices come first, (kl + 1)² of them: each one of the surface's.
+                for (size_t i = 0; i < (kl + 1) * (kl + 1); ++i) {
+                    const Vec3 v = l.mesh->vertices[i].position;
+                    bool found = false;
+                    for (const Vertex& sv : surface->vertices) found |= glm::length(sv.position - v) < 1e-4f;
+                    ASSERT_TRUE(found) << "vertex " << i << " of a coarse form is on the surface";
+                }
+            }
+            if (c.flat) {
+                EXPECT_EQ(p->lods.back().from, 0) << "flat ground loses nothing at once";
+            }
+        }
+        EXPECT_EQ(top_triangles, surface->indices.size() / 3);
+        if (!c.flat) {
+            float farthest = 0;
+            for (const auto& p : patches) farthest = std::max(farthest, p->lods.front().from);
+            EXPECT_GT(farthest, 20) << "hills keep their detail near the camera";
+        }
+    }
+}
+
 } // namespace
