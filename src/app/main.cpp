@@ -14,6 +14,7 @@
 #include "game/online/net_battle.hpp"
 #include "game/battle/desktop_controls.hpp"
 #include "game/online/ad_sdk.hpp"
+#include "game/platform/device_report.hpp"
 #include "service/serve.hpp"
 
 #include <CLI/CLI.hpp>
@@ -169,6 +170,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"battle", "follow", "orbit", "free"}));
     play->add_flag("--replay-paused", ro.paused, "with --replay: start paused");
     play->add_option("--record", po.record_file, "record the battle into this replay file (instead of the replays folder)");
+    play->add_flag("--transparent-window", po.transparent_window,
+                   "open the window with an alpha channel, so a scene's TransparentWindow can show the desktop "
+                   "through it (on when the start scene carries one)");
 
     auto* sim = app.add_subcommand("sim", "run the simulation harness and print JSON");
     zk::SimOptions o;
@@ -306,6 +310,13 @@ int main(int argc, char** argv) {
         po.content_dir = content;
         po.scene = play_scene;
         po.screenshot = screenshot;
+        // The window is opened before any scene loads: a start scene with a see-through
+        // window needs its alpha channel from the start.
+        if (!po.transparent_window) {
+            const zk::Content start_content(content);
+            const zk::SceneEntry* start = play_scene.empty() ? start_content.scene_at(0) : start_content.find_scene(play_scene);
+            po.transparent_window = start && SceneCarriesTransparentWindow(start_content, start->name);
+        }
         if (!screenshot.empty() && po.frames == 0) po.frames = 60;
         if (const std::string problem = zk::check_play_options(po); !problem.empty()) {
             std::cerr << "zolvek play: " << problem << "\n";

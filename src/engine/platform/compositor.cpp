@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <string>
 
@@ -30,6 +31,32 @@ bool compositor_running(SDL_Window* window) {
                                ? XScreenNumberOfScreen(attributes.screen)
                                : DefaultScreen(display);
         return x11_compositor_running(display, screen);
+    }
+    case SDL_SYSWM_WAYLAND: return true;
+    default: return false;
+    }
+}
+
+unsigned long x11_alpha_visual() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return 0;
+    XVisualInfo info;
+    const unsigned long id =
+        XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &info) ? info.visualid : 0;
+    XCloseDisplay(display);
+    return id;
+}
+
+bool window_has_alpha(SDL_Window* window, int gl_alpha_bits) {
+    if (!window || gl_alpha_bits < 8) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return false;
+    switch (info.subsystem) {
+    case SDL_SYSWM_X11: {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) &&
+               attributes.depth == 32;
     }
     case SDL_SYSWM_WAYLAND: return true;
     default: return false;

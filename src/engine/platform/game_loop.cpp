@@ -88,6 +88,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
     wo.width = o.width;
     wo.height = o.height;
     wo.hidden = o.hidden || !o.screenshot.empty();
+    wo.transparent = o.transparent_window;
     std::string error;
     auto window = Window::open(wo, error);
     if (!window) {

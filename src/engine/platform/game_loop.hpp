@@ -31,6 +31,9 @@ struct PlayOptions {
     unsigned long long seed = 1;
     /// Keep the window off screen.
     bool hidden = false;
+    /// Open the window with an alpha channel the desktop sees, so that a TransparentWindow
+    /// in a scene can make it see-through (WindowOptions::transparent).
+    bool transparent_window = false;
     /// Input script (the harness format) played on top of the window's input; empty: none.
     std::filesystem::path script;
     /// Runs once the scene has loaded (the game starts a network session here); false

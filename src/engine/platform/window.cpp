@@ -1,6 +1,7 @@
 #include "engine/platform/window.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/platform/compositor.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
 
@@ -15,6 +16,12 @@
 namespace zk {
 
 namespace {
+/// Sets an SDL hint, or puts it back to its default (or the environment's) with null.
+void set_hint(const char* name, const char* value) {
+    if (value) SDL_SetHint(name, value);
+    else SDL_ResetHint(name);
+}
+
 /// SDL's finger ids are 64-bit; the left mouse button as a finger uses this one.
 constexpr int64_t kMouseFinger = -1;
 } // namespace
@@ -32,6 +39,13 @@ void Window::use_offscreen_driver_without_display() {
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
     use_offscreen_driver_without_display();
+    // A window with alpha on X11 draws through EGL: Mesa's GLX presents the picture in
+    // the depth of its own 24-bit config, which a 32-bit window refuses with an X error
+    // that ends the process; EGL takes the window's own visual. Through EGL SDL also
+    // marks the picture opaque unless allowed otherwise (Wayland).
+    const char* egl = options.transparent ? "1" : nullptr;
+    set_hint(SDL_HINT_VIDEO_X11_FORCE_EGL, egl);
+    set_hint(SDL_HINT_VIDEO_EGL_ALLOW_TRANSPARENCY, egl);
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot start the video system: ") + SDL_GetError();
         return nullptr;
@@ -44,6 +58,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.transparent ? 8 : 0);
+    // On X11 the alpha reaches the desktop only through a 32-bit visual; SDL's own
+    // choice is the default 24-bit one.
+    std::string visual;
+    if (options.transparent && std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+        if (const unsigned long id = x11_alpha_visual()) visual = std::to_string(id);
+        else log_warning("window: the X display has no 32-bit visual; the window cannot be see-through");
+    }
+    set_hint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual.empty() ? nullptr : visual.c_str());
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -60,6 +83,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         return nullptr;
     }
     SDL_GL_MakeCurrent(w->window_, w->context_);
+    set_hint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, nullptr);
+    if (options.transparent) {
+        int alpha_bits = 0;
+        SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha_bits);
+        w->has_alpha_ = window_has_alpha(w->window_, alpha_bits);
+        if (!w->has_alpha_)
+            log_warning("window: asked for a see-through window, but its picture has " +
+                        std::to_string(alpha_bits) + " alpha bits the desktop can see");
+    }
+    RenderSystem::set_window_alpha(w->has_alpha_);
     // The frame loop paces itself to the target frame rate.
     SDL_GL_SetSwapInterval(0);
     int dw = 0, dh = 0;
@@ -74,6 +107,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 
 Window::~Window() {
     RenderSystem::set_gpu_available(false);
+    RenderSystem::set_window_alpha(false);
     if (locked_) SDL_SetRelativeMouseMode(SDL_FALSE);
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);

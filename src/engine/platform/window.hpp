@@ -26,6 +26,9 @@ struct WindowOptions {
     bool resizable = true;
     /// Not shown on screen (screenshots, tests).
     bool hidden = false;
+    /// Made with an alpha channel the desktop can see, for a see-through window (a
+    /// compositing desktop shows through where the picture's alpha is below 1).
+    bool transparent = false;
 };
 
 class Window {
@@ -47,6 +50,9 @@ public:
     void apply_cursor(const Input& input);
     void swap();
 
+    /// Whether the picture's alpha reaches the desktop (asked for with `transparent`, and
+    /// the display could give it).
+    bool has_alpha() const { return has_alpha_; }
     int width() const { return width_; }
     int height() const { return height_; }
     bool full_screen() const { return full_screen_; }
@@ -78,6 +84,7 @@ private:
     void* context_ = nullptr;
     int width_ = 0, height_ = 0;
     bool full_screen_ = false;
+    bool has_alpha_ = false;
     bool quit_ = false;
     bool locked_ = false;
     bool capture_warned_ = false;

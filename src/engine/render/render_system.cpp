@@ -31,6 +31,11 @@ bool& gpu_flag() {
     return available;
 }
 
+bool& window_alpha_flag() {
+    static bool on = false;
+    return on;
+}
+
 // ---------------------------------------------------------------------------
 // Shaders
 
@@ -198,6 +203,9 @@ uniform int u_tonemap_type;
 uniform float u_exposure;
 uniform float u_white;
 uniform vec4 u_tint;
+uniform int u_key;
+uniform vec3 u_key_color;
+uniform float u_key_tolerance;
 out vec4 o_color;
 vec3 tonemap(vec3 v) {
     vec3 x = v * u_exposure;
@@ -217,6 +225,8 @@ void main() {
                  texture(u_lut, vec2(c.b * 255.0 / 256.0 + 0.5 / 256.0, 0.5)).b);
     }
     o_color = vec4(c, 1.0) * u_tint;
+    // The see-through window's key: the desktop shows where the picture is the key colour.
+    if (u_key != 0 && all(lessThanEqual(abs(c - u_key_color), vec3(u_key_tolerance)))) o_color = vec4(0.0);
 }
 )";
 
@@ -564,6 +574,8 @@ RenderSystem::~RenderSystem() {
 
 bool RenderSystem::gpu_available() { return gpu_flag(); }
 void RenderSystem::set_gpu_available(bool available) { gpu_flag() = available; }
+bool RenderSystem::window_alpha() { return window_alpha_flag(); }
+void RenderSystem::set_window_alpha(bool on) { window_alpha_flag() = on; }
 
 void RenderSystem::release_gpu() { gpu_.reset(); }
 
@@ -716,7 +728,9 @@ void RenderSystem::render(Engine& engine) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, sw, sh);
-    glClearColor(0, 0, 0, 1);
+    // A see-through window shows the desktop where no camera draws.
+    const bool see_through = see_through_key && window_alpha();
+    glClearColor(0, 0, 0, see_through ? 0 : 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     if (cameras.empty()) return;
@@ -1168,10 +1182,18 @@ void RenderSystem::render(Engine& engine) {
             post.set("u_white", tone->white_point);
         }
         post.set("u_tint", Vec4(1));
+        post.set("u_key", see_through ? 1 : 0);
+        if (see_through) {
+            const Color& key = see_through_key->color;
+            post.set("u_key_color", Vec3(key.r, key.g, key.b));
+            post.set("u_key_tolerance", see_through_key->tolerance);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, g.scene_color);
         glBindVertexArray(g.empty_vao);
-        if (use_curves || use_tone) {
+        // A window with alpha takes the shader's copy, which writes alpha 1 (or the key's
+        // 0); the plain copy would carry the scene image's own alpha onto the desktop.
+        if (use_curves || use_tone || window_alpha()) {
             glDrawArrays(GL_TRIANGLES, 0, 3);
         } else {
             // Without effects a plain copy (scaled up when the scene image is smaller):
@@ -1189,10 +1211,13 @@ void RenderSystem::render(Engine& engine) {
             if (!copy->is_active_and_enabled()) continue;
             const Material& m = copy->material;
             glEnable(GL_BLEND);
-            if (m.shader == ShaderKind::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-            else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            // Alpha composes as "over" (opaque stays 1; over a see-through pixel the
+            // copy's own alpha, its colour premultiplied); an additive copy leaves it.
+            if (m.shader == ShaderKind::Additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             post.set("u_curves", 0);
             post.set("u_tonemap", 0);
+            post.set("u_key", 0);
             post.set("u_tint", v4(m.color()));
             glDrawArrays(GL_TRIANGLES, 0, 3);
             ++stats_.draw_calls;

@@ -50,6 +50,11 @@ public:
     /// Whether a GL context is current on this thread (set by the window driver).
     static bool gpu_available();
     static void set_gpu_available(bool available);
+    /// Whether the window's picture has an alpha channel the desktop composites with
+    /// (set by the window driver). Then every copy onto the window writes alpha 1
+    /// wherever `see_through_key` does not make a pixel transparent.
+    static bool window_alpha();
+    static void set_window_alpha(bool on);
 
     void scene_loaded(Engine&, const nlohmann::json& settings) override;
     void render(Engine& engine) override;
@@ -62,6 +67,15 @@ public:
         Quat rotation{1, 0, 0, 0};
     };
     std::optional<ViewPose> view_override;
+    /// The see-through window's colour key: while set (and the window has alpha), each
+    /// camera's copy onto the window makes every pixel within `tolerance` of `color` in
+    /// each channel transparent (alpha 0, premultiplied black) and the rest opaque, and
+    /// what no camera covers stays transparent.
+    struct SeeThroughKey {
+        Color color{0, 0, 0, 1};
+        float tolerance = 2.0f / 255.0f;
+    };
+    std::optional<SeeThroughKey> see_through_key;
     const RenderStats& last_frame() const { return stats_; }
     /// Times every pass (finishing the picture after each, so slower): benchmarks.
     bool measure_passes = false;

@@ -3,11 +3,13 @@
 #include "engine/ui/menu_navigation.hpp"
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/platform/compositor.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/gui.hpp"
@@ -18,6 +20,7 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <set>
 #include <malloc.h>
 
 #ifdef _WIN32
@@ -124,6 +127,14 @@ void MobileCtrl::update() {
 
 // --- transparent window
 
+zk::Material TransparentWindow::black_key() {
+    zk::Material m;
+    m.name = "TransparentWindowKey";
+    m.shader = zk::ShaderKind::Unlit;
+    m.set_color(zk::Color(0, 0, 0, 1));
+    return m;
+}
+
 void TransparentWindow::start() {
     auto* window = static_cast<SDL_Window*>(engine()->subsystem<zk::Device>().native_window);
     if (!window) {
@@ -137,24 +148,91 @@ void TransparentWindow::start() {
     ::MARGINS margins{-1, 0, 0, 0};
     DwmExtendFrameIntoClientArea(hwnd, &margins);
     result = "borderless+transparent";
+    see_through_ = true;
+    // The picture's alpha is what the desktop window manager shows through.
 #else
-    // The borderless half of the effect. The see-through half needs a desktop that
-    // composites windows and a window made with an alpha channel (chosen before the
-    // window opens) that the last copy writes: without either every pixel stays opaque,
-    // and the line says which one is missing.
+    // The borderless half of the effect, always. The see-through half needs a desktop
+    // that composites windows and a window opened with an alpha channel; then the copy of
+    // each camera's picture writes alpha 0 on the key colour. Without either every pixel
+    // stays opaque, and the line says which one is missing.
     SDL_SetWindowBordered(window, SDL_FALSE);
     result = "borderless";
+    const zk::Color key = m_Material.color();
     if (!zk::compositor_running(window)) {
         zk::log("TransparentWindow: borderless window; it stays opaque: no compositing window "
                 "manager runs on this desktop");
-    } else {
-        int alpha_bits = 0;
-        SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha_bits);
+    } else if (!zk::RenderSystem::window_alpha()) {
         zk::log("TransparentWindow: borderless window; it stays opaque: the desktop composites, "
-                "but the window was made with " + std::to_string(alpha_bits) +
-                " alpha bits and every pixel is drawn opaque");
+                "but the window was opened without an alpha channel (it opens with one when the "
+                "first scene carries a TransparentWindow, or with play --transparent-window)");
+    } else {
+        result = "borderless+transparent";
+        see_through_ = true;
+        auto channel = [](float v) { return std::to_string(std::lround(v * 255)); };
+        zk::log("TransparentWindow: borderless, see-through window: the desktop shows where the "
+                "picture is the key colour (" + channel(key.r) + ", " + channel(key.g) + ", " +
+                channel(key.b) + ")");
     }
 #endif
+    if (see_through_) apply_key(true);
+}
+
+void TransparentWindow::on_enable() {
+    if (see_through_) apply_key(true);
+}
+
+void TransparentWindow::on_disable() {
+    if (see_through_) apply_key(false);
+}
+
+void TransparentWindow::apply_key(bool on) {
+    auto* render = engine()->find_subsystem<zk::RenderSystem>();
+    if (!render) return;
+    if (on) {
+        zk::RenderSystem::SeeThroughKey k;
+        k.color = m_Material.color();
+        render->see_through_key = k;
+    } else {
+        render->see_through_key.reset();
+    }
+}
+
+namespace {
+
+/// Whether a scene or template object, its children or the templates they place carry a
+/// TransparentWindow. `seen` holds the templates already looked into.
+bool carries_transparent_window(const zk::Content& content, const nlohmann::json& object,
+                                std::set<std::string>& seen) {
+    if (!object.is_object()) return false;
+    if (auto it = object.find("components"); it != object.end() && it->is_array())
+        for (const auto& c : *it)
+            if (c.is_object() && c.value("type", "") == "TransparentWindow") return true;
+    for (const char* list : {"objects", "children"})
+        if (auto it = object.find(list); it != object.end() && it->is_array())
+            for (const auto& child : *it)
+                if (carries_transparent_window(content, child, seen)) return true;
+    if (auto it = object.find("template"); it != object.end() && it->is_string()) {
+        const std::string name = it->get<std::string>();
+        if (!seen.insert(name).second) return false;
+        const auto text = content.read_text("templates/" + name + ".json");
+        if (!text) return false;
+        auto parsed = zk::parse_json(*text, "templates/" + name + ".json");
+        if (auto* j = std::get_if<nlohmann::json>(&parsed)) return carries_transparent_window(content, *j, seen);
+    }
+    return false;
+}
+
+} // namespace
+
+bool SceneCarriesTransparentWindow(const zk::Content& content, const std::string& scene) {
+    const zk::SceneEntry* entry = content.find_scene(scene);
+    if (!entry) return false;
+    const auto text = content.read_text("scenes/" + entry->file);
+    if (!text) return false;
+    auto parsed = zk::parse_json(*text, "scenes/" + entry->file);
+    std::set<std::string> seen;
+    auto* j = std::get_if<nlohmann::json>(&parsed);
+    return j && carries_transparent_window(content, *j, seen);
 }
 
 // --- frame-rate display

@@ -10,6 +10,7 @@
 #include "engine/core/object.hpp"
 #include "engine/device/device.hpp"
 #include "engine/math/math.hpp"
+#include "engine/render/material.hpp"
 #include "engine/ui/pointer_events.hpp"
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class Text;
 class RectTransform;
 class AudioSource;
 class GameObject;
+class Content;
 } // namespace zk
 class LocalizationManager;
 
@@ -49,13 +51,16 @@ class MobileCtrl : public zk::Component {
 };
 
 /// Makes the game window a borderless sheet whose transparent pixels show the desktop.
-/// Windows: the window style and the frame extension of the desktop window manager. Linux:
-/// SDL's borderless window, opaque, and one log line saying why (no compositing window
-/// manager, or a window made without an alpha channel).
+/// Windows: the window style and the frame extension of the desktop window manager.
+/// Linux: SDL's borderless window; see-through when the window was opened with an
+/// alpha channel (the start scene carries this component, or `play --transparent-window`)
+/// and the desktop composites windows; otherwise opaque, and one log line says why.
 class TransparentWindow : public zk::Component {
   public:
-    /// The copy shader that decides which pixels become transparent (content).
-    std::string m_Material;
+    /// The copy that decides which pixels become transparent: every pixel of a camera's
+    /// picture within 2/255 of the material's colour in each channel (black unless the
+    /// content says otherwise) shows the desktop, every other pixel is opaque.
+    zk::Material m_Material = black_key();
     static constexpr int GWL_STYLE = -16;
     static constexpr uint32_t WS_POPUP = 0x80000000u;
     static constexpr uint32_t WS_VISIBLE = 0x10000000u;
@@ -65,11 +70,26 @@ class TransparentWindow : public zk::Component {
         int cyTopHeight = 0;
         int cyBottomHeight = 0;
     };
-    /// What start achieved: "borderless+transparent" (Windows), "borderless", "none" (no window).
+    /// What start achieved: "borderless+transparent" (see-through), "borderless" (opaque),
+    /// "none" (no window).
     std::string result;
 
     void start() override;
+    /// The copy through the material runs while the component is enabled.
+    void on_enable() override;
+    void on_disable() override;
+
+  private:
+    static zk::Material black_key();
+    /// Puts the material's key on the window's copy (or takes it off).
+    void apply_key(bool on);
+    bool see_through_ = false;
 };
+
+/// Whether the scene `scene` of `content` carries a TransparentWindow (on any object, in
+/// any template it places): the window must be opened with an alpha channel before the
+/// scene loads for it to be see-through. False for an unknown or unreadable scene.
+bool SceneCarriesTransparentWindow(const zk::Content& content, const std::string& scene);
 
 class ShowFps2 : public zk::Component {
   public:
