@@ -38,6 +38,16 @@ void Window::use_offscreen_driver_without_display() {
 }
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+    auto w = open_once(options, error);
+    if (w || !options.transparent) return w;
+    log_warning("window: cannot open a window with alpha (" + error + "); opening an opaque one");
+    WindowOptions opaque = options;
+    opaque.transparent = false;
+    error.clear();
+    return open_once(opaque, error);
+}
+
+std::unique_ptr<Window> Window::open_once(const WindowOptions& options, std::string& error) {
     use_offscreen_driver_without_display();
     // A window with alpha on X11 draws through EGL: Mesa's GLX presents the picture in
     // the depth of its own 24-bit config, which a 32-bit window refuses with an X error
@@ -89,8 +99,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &alpha_bits);
         w->has_alpha_ = window_has_alpha(w->window_, alpha_bits);
         if (!w->has_alpha_)
-            log_warning("window: asked for a see-through window, but its picture has " +
-                        std::to_string(alpha_bits) + " alpha bits the desktop can see");
+            log_warning("window: opened without an alpha channel the desktop sees (" +
+                        std::to_string(alpha_bits) + " alpha bits)");
     }
     RenderSystem::set_window_alpha(w->has_alpha_);
     // The frame loop paces itself to the target frame rate.

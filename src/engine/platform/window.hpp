@@ -37,7 +37,8 @@ public:
     static bool display_available();
     /// Chooses SDL's offscreen driver when there is no display (GL without a server).
     static void use_offscreen_driver_without_display();
-    /// Opens the window and its GL context; null with `error` set when it cannot.
+    /// Opens the window and its GL context; null with `error` set when it cannot. A
+    /// `transparent` window that cannot be made opens opaque, with a warning.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
@@ -78,6 +79,7 @@ public:
 
 private:
     Window() = default;
+    static std::unique_ptr<Window> open_once(const WindowOptions& options, std::string& error);
     void process(const SDL_Event& e, Input& input);
 
     SDL_Window* window_ = nullptr;

@@ -131,7 +131,7 @@ zk::Material TransparentWindow::black_key() {
     zk::Material m;
     m.name = "TransparentWindowKey";
     m.shader = zk::ShaderKind::Unlit;
-    m.set_color(zk::Color(0, 0, 0, 1));
+    m.set_color(zk::Color{0, 0, 0, 1});
     return m;
 }
 
