@@ -123,7 +123,9 @@ TEST(NetBattle, HostAndJoiningPlayerEachSeeTheOtherInTheVersusBattle) {
         EXPECT_LT(p.y, 360);
         EXPECT_LT(p.away, 60) << "near enough to be seen";
         // Nothing else moves that copy (no AI, a kinematic body): any way it came is the
-        // other peer's driving.
-        EXPECT_GT(p.came, 0.25f) << "it moved on this peer's screen";
+        // other peer's driving. How far depends on how many frames the other process got
+        // through meanwhile (1.4 m on a quiet machine for the joining player's copy of the
+        // host, 0.1 m seen with the host starved), so any tenth of a metre counts.
+        EXPECT_GT(p.came, 0.05f) << "it moved on this peer's screen";
     }
 }
