@@ -9,7 +9,7 @@ bool is_builtin_owner(const std::string& owner) { return owner == "GameObject" |
 std::optional<Json> get_builtin(const GameObject& go, const std::string& owner, const std::string& f) {
     if (owner == "GameObject") {
         if (f == "name") return go.name;
-        if (f == "tag") return go.tag;
+        if (f == "tag") return go.tag.str();
         if (f == "layer") return go.layer;
         if (f == "active" || f == "activeSelf") return go.active_self();
         if (f == "activeInHierarchy") return go.active_in_hierarchy();
@@ -39,7 +39,12 @@ std::string set_builtin(GameObject& go, const std::string& owner, const std::str
     const RefResolver none;
     if (owner == "GameObject") {
         if (f == "name") return Codec<std::string>::from_json(v, go.name, none);
-        if (f == "tag") return Codec<std::string>::from_json(v, go.tag, none);
+        if (f == "tag") {
+            std::string tag = go.tag;
+            std::string error = Codec<std::string>::from_json(v, tag, none);
+            if (error.empty()) go.tag = tag;
+            return error;
+        }
         if (f == "layer") {
             int layer = 0;
             if (auto e = Codec<int>::from_json(v, layer, none); !e.empty()) return e;

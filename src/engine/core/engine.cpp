@@ -71,6 +71,8 @@ void Engine::adopt(ObjectList objects) {
     std::vector<GameObject*> added;
     for (auto& go : objects) {
         go->engine_ = this;
+        go->order_ = ++next_order_;
+        if (go->tag != Tag::kUntagged) list_tagged(*go);
         added.push_back(go.get());
         objects_.push_back(std::move(go));
     }
@@ -144,16 +146,58 @@ GameObject* Engine::find(std::string_view name_or_path) const {
 }
 
 GameObject* Engine::find_with_tag(std::string_view tag) const {
-    for (const auto& go : objects_)
-        if (!go->destroyed_ && go->tag == tag && go->active_in_hierarchy()) return go.get();
+    if (tag == Tag::kUntagged) {
+        for (const auto& go : objects_)
+            if (!go->destroyed_ && go->tag == tag && go->active_in_hierarchy()) return go.get();
+        return nullptr;
+    }
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return nullptr;
+    for (GameObject* go : it->second)
+        if (go->active_in_hierarchy()) return go;
     return nullptr;
 }
 
 std::vector<GameObject*> Engine::find_all_with_tag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (const auto& go : objects_)
-        if (!go->destroyed_ && go->tag == tag && go->active_in_hierarchy()) out.push_back(go.get());
+    if (tag == Tag::kUntagged) {
+        for (const auto& go : objects_)
+            if (!go->destroyed_ && go->tag == tag && go->active_in_hierarchy()) out.push_back(go.get());
+        return out;
+    }
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return out;
+    for (GameObject* go : it->second)
+        if (go->active_in_hierarchy()) out.push_back(go);
     return out;
+}
+
+void Engine::list_tagged(GameObject& go) {
+    auto it = tagged_.find(go.tag.str());
+    if (it == tagged_.end()) it = tagged_.emplace(go.tag.str(), std::vector<GameObject*>{}).first;
+    auto& list = it->second;
+    if (list.empty() || list.back()->order_ < go.order_) {
+        list.push_back(&go);
+        return;
+    }
+    // Re-tagged after later objects: its place in creation order.
+    auto at = std::lower_bound(list.begin(), list.end(), go.order_,
+                               [](const GameObject* o, uint64_t order) { return o->order_ < order; });
+    list.insert(at, &go);
+}
+
+void Engine::unlist_tagged(GameObject& go, std::string_view tag) {
+    if (tag == Tag::kUntagged) return;
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return;
+    std::erase(it->second, &go);
+    if (it->second.empty()) tagged_.erase(it);
+}
+
+void Engine::tag_changed(GameObject& go, std::string_view old) {
+    if (go.engine_ != this || go.destroyed_) return;
+    unlist_tagged(go, old);
+    if (go.tag != Tag::kUntagged) list_tagged(go);
 }
 
 // ---------------------------------------------------------------------------
@@ -270,6 +314,7 @@ void Engine::destroy_now(GameObject& go) {
         }
     go.transform().set_parent(nullptr, false);
     for (GameObject* o : sub) {
+        unlist_tagged(*o, o->tag.str());
         o->destroyed_ = true;
         for (auto& c : o->components_) {
             c->destroyed_ = true;

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -181,6 +182,8 @@ public:
     void object_deactivated(GameObject& go);
     void component_enabled_changed(Component& c);
     void component_added(Component& c);
+    /// An object of the scene changed its tag from `old`.
+    void tag_changed(GameObject& go, std::string_view old);
     void start_routine(Component& owner, Routine routine);
     void stop_routines(Component& owner);
 
@@ -202,6 +205,8 @@ private:
     void destroy_now(GameObject& go);
     void destroy_component_now(Component& c);
     void compact_lists();
+    void list_tagged(GameObject& go);
+    void unlist_tagged(GameObject& go, std::string_view tag);
     void perform_scene_load();
     void swap_in_scene(const std::string& name, int index, ObjectList staged,
                        const nlohmann::json& settings);
@@ -221,6 +226,10 @@ private:
     EngineConfig config_;
     std::unique_ptr<Content> content_;
     ObjectList objects_;
+    uint64_t next_order_ = 0;
+    // The scene's objects by tag (all but the untagged), each list in creation order:
+    // enemies and cameras are searched by tag many times a frame.
+    std::map<std::string, std::vector<GameObject*>, std::less<>> tagged_;
     std::vector<Component*> live_;
     // Beside each live entry, the callbacks the frame loop owes it (none before it has
     // started): the loops read these rather than every component's own flags, which

@@ -3,7 +3,19 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/reflection.hpp"
 
+#include <ostream>
+
 namespace zk {
+
+Tag& Tag::operator=(std::string_view value) {
+    if (value == value_) return *this;
+    std::string old = std::move(value_);
+    value_ = value;
+    if (Engine* e = owner_->engine_; e && !owner_->destroyed_) e->tag_changed(*owner_, old);
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const Tag& t) { return out << t.value_; }
 
 GameObject::GameObject(std::string n) : name(std::move(n)), transform_(*this) {}
 

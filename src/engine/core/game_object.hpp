@@ -4,8 +4,10 @@
 #include "engine/core/component.hpp"
 #include "engine/core/transform.hpp"
 
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zk {
@@ -15,6 +17,33 @@ class GameObject;
 /// Objects owned together: a scene, a template, a staged build. Parents come before children.
 using ObjectList = std::vector<std::unique_ptr<GameObject>>;
 
+/// An object's tag. It reads as a string; assigning one tells the object's engine, which
+/// keeps its objects listed by tag, so a tag search reads the objects of that tag only
+/// instead of every object of the scene.
+class Tag {
+public:
+    static constexpr std::string_view kUntagged = "Untagged";
+
+    explicit Tag(GameObject& owner) : owner_(&owner) {}
+    Tag(const Tag&) = delete;
+    Tag& operator=(const Tag& other) { return *this = std::string_view(other.value_); }
+    Tag& operator=(std::string_view value);
+
+    const std::string& str() const { return value_; }
+    operator const std::string&() const { return value_; }
+    bool empty() const { return value_.empty(); }
+
+    friend bool operator==(const Tag& a, const Tag& b) { return a.value_ == b.value_; }
+    friend bool operator==(const Tag& a, std::string_view b) { return a.value_ == b; }
+    friend bool operator==(const Tag& a, const char* b) { return a.value_ == b; }
+    friend bool operator==(const Tag& a, const std::string& b) { return a.value_ == b; }
+    friend std::ostream& operator<<(std::ostream& out, const Tag& t);
+
+private:
+    GameObject* owner_;
+    std::string value_{kUntagged};
+};
+
 class GameObject : public Object {
 public:
     explicit GameObject(std::string name = "GameObject");
@@ -23,7 +52,7 @@ public:
     ~GameObject() override;
 
     std::string name;
-    std::string tag = "Untagged";
+    Tag tag{*this};
     /// Physics layer, 0..31.
     int layer = 0;
 
@@ -107,6 +136,7 @@ private:
     friend class Component;
     friend class Content;
     friend class SceneBuilder;
+    friend class Tag;
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
@@ -116,6 +146,8 @@ private:
     bool kept_ = false; // kept across scene loads (roots only)
     Engine* engine_ = nullptr;
     bool widget_ = false;
+    /// Place in the engine's creation order (set when the engine adopts it).
+    uint64_t order_ = 0;
     std::string template_name_;
 };
 

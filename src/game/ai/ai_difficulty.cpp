@@ -156,7 +156,7 @@ void AIDifficulty::Apply(zk::Component& c) {
     for (const auto& [base, fields] : Scalable()) {
         const zk::TypeInfo* b = zk::TypeRegistry::instance().find(base);
         if (!b || !type.is_a(*b)) continue;
-        for (const auto& [field, factor] : Factors(base, Effective(), &c.game_object().tag)) {
+        for (const auto& [field, factor] : Factors(base, Effective(), &c.game_object().tag.str())) {
             const zk::FieldInfo* f = type.find_field(field);
             if (!f) continue;
             const nlohmann::json v = f->get(c);

@@ -1,6 +1,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/message.hpp"
 #include "engine/core/reflection.hpp"
+#include "engine/sim/value_path.hpp"
 #include "support/temp_content.hpp"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,47 @@ TEST_F(Lifecycle, LookupsByTypeTagNameAndHierarchy) {
     EXPECT_EQ(root.get_component_in_children<Recorder>(), nullptr);
     EXPECT_EQ(root.get_component_in_children<Recorder>(true), &rec);
     EXPECT_EQ(engine.find("Leaf"), nullptr) << "find sees active objects only";
+}
+
+TEST_F(Lifecycle, TagSearchesFollowEveryWayATagChangesAndKeepCreationOrder) {
+    auto names = [](const std::vector<zk::GameObject*>& found) {
+        std::string out;
+        for (const zk::GameObject* g : found) out += g->name + " ";
+        return out;
+    };
+    zk::GameObject* made[4];
+    for (int i = 0; i < 4; ++i) {
+        made[i] = &engine.create_object("E" + std::to_string(i));
+        made[i]->tag = "Enemy";
+    }
+    // Tagged before it joins the scene: a copy of a tagged object.
+    zk::GameObject& copy = engine.spawn(*made[0]);
+    copy.name = "Copy";
+    EXPECT_EQ(names(engine.find_all_with_tag("Enemy")), "E0 E1 E2 E3 Copy ");
+
+    made[1]->tag = "Ally"; // leaves one list for another
+    made[1]->tag = "Enemy"; // and comes back in its place of creation, not at the end
+    EXPECT_EQ(names(engine.find_all_with_tag("Enemy")), "E0 E1 E2 E3 Copy ");
+    made[0]->tag = "Ally";
+    EXPECT_EQ(engine.find_with_tag("Enemy"), made[1]);
+    EXPECT_EQ(names(engine.find_all_with_tag("Ally")), "E0 ");
+
+    made[2]->set_active(false); // hidden: not found, listed again when shown
+    engine.destroy(*made[3]);   // gone at the end of the frame
+    engine.tick(0.01f);
+    EXPECT_EQ(names(engine.find_all_with_tag("Enemy")), "E1 Copy ");
+    made[2]->set_active(true);
+    EXPECT_EQ(names(engine.find_all_with_tag("Enemy")), "E1 E2 Copy ");
+
+    // Written by name, as the harness and replays do.
+    EXPECT_EQ(zk::write_value(engine, "Copy/GameObject.tag", "Ally"), "");
+    EXPECT_EQ(names(engine.find_all_with_tag("Ally")), "E0 Copy ");
+    EXPECT_EQ(names(engine.find_all_with_tag("Enemy")), "E1 E2 ");
+    // Untagged is every object without a tag of its own.
+    made[1]->tag = zk::Tag::kUntagged;
+    EXPECT_EQ(engine.find_with_tag("Untagged"), made[1]);
+    EXPECT_EQ(names(engine.find_all_with_tag("Enemy")), "E2 ");
+    EXPECT_TRUE(engine.find_all_with_tag("Nobody").empty());
 }
 
 TEST_F(Lifecycle, SpawnCopiesFieldsAndPointsInternalReferencesAtTheCopy) {
