@@ -36,8 +36,7 @@ class BattleDrawing {
         : engine_(engine), window_(window), overlay_(window.handle(), window.gl_context()) {
         painter_ = zk::UiOverlay::add_painter([](zk::Engine& eng, zk::UiOverlay& ui) {
             if (auto* s = eng.find_subsystem<zk::UiSystem>()) {
-                zk::paint_draw_list(s->widget_draw_list(), ui);
-                zk::paint_draw_list(s->gui_draw_list(), ui);
+                zk::paint_ui(*s, ui);
             }
         });
     }

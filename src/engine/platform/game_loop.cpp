@@ -129,8 +129,7 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
         SDL_StartTextInput();
         const int painter = UiOverlay::add_painter([](Engine& eng, UiOverlay& ui) {
             if (auto* s = eng.find_subsystem<UiSystem>()) {
-                paint_draw_list(s->widget_draw_list(), ui);
-                paint_draw_list(s->gui_draw_list(), ui);
+                paint_ui(*s, ui);
             }
         });
 

@@ -335,8 +335,7 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
             // would mark empty ground, so only the battle camera's picture carries them.
             const bool battle_view = !eng.subsystem<RenderSystem>().view_override;
             if (auto* s = eng.find_subsystem<UiSystem>(); s && battle_view) {
-                paint_draw_list(s->widget_draw_list(), ui);
-                paint_draw_list(s->gui_draw_list(), ui);
+                paint_ui(*s, ui);
             }
             paint(v, ui, static_cast<float>(window->width()), static_cast<float>(window->height()));
         });

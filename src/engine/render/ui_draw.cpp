@@ -3,6 +3,7 @@
 #include "engine/render/texture.hpp"
 #include "engine/render/ui_overlay.hpp"
 #include "engine/ui/draw_list.hpp"
+#include "engine/ui/ui_system.hpp"
 
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -157,45 +158,52 @@ void text_in_rect(UiOverlay& ui, const std::string& text, const Rect& r, const V
     }
 }
 
+void paint_call(const DrawCall& c, UiOverlay& ui, ImDrawList& dl) {
+    // Text and frames follow the placed rectangle's position; rotation applies to images.
+    const auto corners = c.corners();
+    Rect placed = c.rect;
+    if (!c.matrix.is_identity() && corners.size() == 4) {
+        Vec2 lo = corners[0], hi = corners[0];
+        for (const Vec2& p : corners) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        placed = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
+    const float size = static_cast<float>(c.font_size > 0 ? c.font_size : 14);
+    switch (c.kind) {
+    case DrawKind::Image: image(dl, c); break;
+    case DrawKind::Text: text_in_rect(ui, c.text, placed, {0, 0}, size, c.alignment, c.color); break;
+    case DrawKind::Button: {
+        const ImU32 frame = c.selected ? IM_COL32(66, 110, 170, 235) : IM_COL32(48, 54, 64, 225);
+        dl.AddRectFilled(iv(placed.min()), iv(placed.max()), frame, 4);
+        dl.AddRect(iv(placed.min()), iv(placed.max()), IM_COL32(200, 210, 225, 200), 4);
+        text_in_rect(ui, c.text, placed, {0, 0}, size, TextAnchor::MiddleCenter, c.color);
+        break;
+    }
+    case DrawKind::Window:
+        if (c.borderless) break;
+        dl.AddRectFilled(iv(placed.min()), iv(placed.max()), IM_COL32(20, 24, 30, 190), 4);
+        if (!c.text.empty()) {
+            dl.AddRectFilled(iv(placed.min()), ImVec2(placed.x + placed.width, placed.y + size + 6),
+                             IM_COL32(40, 60, 100, 230), 4);
+            text_in_rect(ui, c.text, {placed.x, placed.y + 2, placed.width, size + 4}, {0, 0}, size,
+                         TextAnchor::UpperCenter, Color::white());
+        }
+        break;
+    }
+}
+
 } // namespace
 
 void paint_draw_list(const DrawList& list, UiOverlay& ui) {
     ImDrawList& dl = ui.draw_list();
-    for (const DrawCall& c : list.calls) {
-        // Text and frames follow the placed rectangle's position; rotation applies to images.
-        const auto corners = c.corners();
-        Rect placed = c.rect;
-        if (!c.matrix.is_identity() && corners.size() == 4) {
-            Vec2 lo = corners[0], hi = corners[0];
-            for (const Vec2& p : corners) {
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-            placed = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-        }
-        const float size = static_cast<float>(c.font_size > 0 ? c.font_size : 14);
-        switch (c.kind) {
-        case DrawKind::Image: image(dl, c); break;
-        case DrawKind::Text: text_in_rect(ui, c.text, placed, {0, 0}, size, c.alignment, c.color); break;
-        case DrawKind::Button: {
-            const ImU32 frame = c.selected ? IM_COL32(66, 110, 170, 235) : IM_COL32(48, 54, 64, 225);
-            dl.AddRectFilled(iv(placed.min()), iv(placed.max()), frame, 4);
-            dl.AddRect(iv(placed.min()), iv(placed.max()), IM_COL32(200, 210, 225, 200), 4);
-            text_in_rect(ui, c.text, placed, {0, 0}, size, TextAnchor::MiddleCenter, c.color);
-            break;
-        }
-        case DrawKind::Window:
-            if (c.borderless) break;
-            dl.AddRectFilled(iv(placed.min()), iv(placed.max()), IM_COL32(20, 24, 30, 190), 4);
-            if (!c.text.empty()) {
-                dl.AddRectFilled(iv(placed.min()), ImVec2(placed.x + placed.width, placed.y + size + 6),
-                                 IM_COL32(40, 60, 100, 230), 4);
-                text_in_rect(ui, c.text, {placed.x, placed.y + 2, placed.width, size + 4}, {0, 0}, size,
-                             TextAnchor::UpperCenter, Color::white());
-            }
-            break;
-        }
-    }
+    for (const DrawCall& c : list.calls) paint_call(c, ui, dl);
+}
+
+void paint_ui(const UiSystem& system, UiOverlay& ui) {
+    ImDrawList& dl = ui.draw_list();
+    for (const DrawCall* c : system.painting_order()) paint_call(*c, ui, dl);
 }
 
 } // namespace zk

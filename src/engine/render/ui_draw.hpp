@@ -1,11 +1,16 @@
 #pragma once
-// Paints a UI draw list (widgets or the immediate-mode pass) with the overlay.
+// Paints the UI with the overlay: one draw list, or the whole frame's UI in its
+// painting order.
 
 namespace zk {
 
 struct DrawList;
 class UiOverlay;
+class UiSystem;
 
 void paint_draw_list(const DrawList& list, UiOverlay& overlay);
+/// Both of the frame's lists in UiSystem::painting_order (world marks under the screen
+/// canvases).
+void paint_ui(const UiSystem& system, UiOverlay& overlay);
 
 } // namespace zk

@@ -89,6 +89,7 @@ nlohmann::json draw_call_json(const DrawCall& c) {
         if (c.borderless) j["borderless"] = true;
         break;
     }
+    if (c.world_mark) j["world_mark"] = true;
     if (c.window >= 0) j["window"] = c.window;
     if (!c.source.empty()) j["source"] = c.source;
     return j;

@@ -1,8 +1,9 @@
 #pragma once
 // What the UI asks a renderer to draw, as plain data: the widgets of the canvases and
 // the immediate-mode drawing pass each fill one list per frame. Rectangles are pixels
-// from the top left of the screen; a renderer draws the widget list first, then the
-// drawing-pass list, each in order (later calls on top). No graphics API here.
+// from the top left of the screen. A renderer paints them in the order
+// UiSystem::painting_order gives (later calls on top): the world-space panels, the
+// pass's world marks, the screen canvases, the rest of the pass. No graphics API here.
 
 #include "engine/math/math.hpp"
 
@@ -82,6 +83,9 @@ struct DrawCall {
     bool selected = false;
     /// Windows: no frame or title.
     bool borderless = false;
+    /// Drawing pass: a mark of a point in the world (a bracket round a target, a number
+    /// over a hit), painted under the screen canvases so their panels cover it.
+    bool world_mark = false;
     /// Immediate-mode window the call belongs to; -1 for none.
     int window = -1;
     /// Who drew it: "object/Component" for the drawing pass, the widget's object path otherwise.

@@ -122,6 +122,15 @@ void rotate_around_pivot(float degrees, const Vec2& pivot) {
     if (UiSystem* ui = pass()) ui->gui_state().matrix = Affine2::rotation_around(degrees, pivot) * ui->gui_state().matrix;
 }
 
+void set_world_marks(bool on) {
+    if (UiSystem* ui = pass()) ui->gui_state().world_marks = on;
+}
+
+bool world_marks() {
+    UiSystem* ui = pass();
+    return ui && ui->gui_state().world_marks;
+}
+
 GuiSkin& skin() {
     Engine* e = Engine::current_or_null();
     static GuiSkin detached; // outside any engine: a harmless default

@@ -1,9 +1,10 @@
 #pragma once
 // The immediate-mode drawing pass. Components call these from on_gui(); each call is
 // recorded in the frame's drawing-pass list (UiSystem::gui_draw_list) that a renderer
-// draws over everything and tests and the harness (--dump-gui) read. Rectangles are
-// pixels from the top left of the screen. Colour, matrix and skin start afresh for
-// every component's on_gui; a skin's styles are shared, so changing one (the label
+// draws over the canvases and tests and the harness (--dump-gui) read; only world marks
+// (set_world_marks) go under the screen canvases. Rectangles are pixels from the top
+// left of the screen. Colour, matrix, skin and world marks start afresh for every
+// component's on_gui; a skin's styles are shared, so changing one (the label
 // alignment) lasts. Outside the pass nothing is recorded and buttons report no press.
 
 #include "engine/core/reflection.hpp"
@@ -65,6 +66,11 @@ Affine2 matrix();
 void set_matrix(const Affine2& m);
 /// Turns what is drawn after it by `degrees` (clockwise on screen) about `pivot`.
 void rotate_around_pivot(float degrees, const Vec2& pivot);
+/// Marks what is drawn after it as marks of points in the world (brackets round
+/// targets, numbers over hits): painted over the world-space panels and under the
+/// screen canvases, so the screen's panels cover a mark that lies behind them.
+void set_world_marks(bool on);
+bool world_marks();
 /// The current skin (the built-in one unless set_skin chose another).
 GuiSkin& skin();
 /// Uses `s` for the rest of this component's pass; null returns to the built-in skin.

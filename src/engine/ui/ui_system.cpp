@@ -576,7 +576,10 @@ void UiSystem::build_widget_list() {
     };
     // Shown menu panels draw last; the rest of their canvases not at all.
     std::vector<size_t> on_top;
-    for (const CanvasWidgets* g : order)
+    screen_widgets_begin_ = 0;
+    for (size_t n = 0; n < order.size(); ++n) {
+        const CanvasWidgets* g = order[n];
+        if (n == world.size()) screen_widgets_begin_ = widgets_.calls.size();
         for (size_t i = g->begin; i < g->end; ++i) {
             WidgetEntry& e = entries_[i];
             RectTransform& rect = *e.rect;
@@ -599,8 +602,23 @@ void UiSystem::build_widget_list() {
             else if (g->in_modal(i))
                 on_top.push_back(i);
         }
+    }
+    if (order.size() == world.size()) screen_widgets_begin_ = widgets_.calls.size();
     for (size_t i : on_top) draw(entries_[i]);
     for (GuiText* t : live_entries(gui_texts_)) t->draw_on_screen(screen, widgets_);
+}
+
+std::vector<const DrawCall*> UiSystem::painting_order() const {
+    std::vector<const DrawCall*> out;
+    out.reserve(widgets_.calls.size() + gui_.calls.size());
+    const size_t split = std::min(screen_widgets_begin_, widgets_.calls.size());
+    for (size_t i = 0; i < split; ++i) out.push_back(&widgets_.calls[i]);
+    for (const DrawCall& c : gui_.calls)
+        if (c.world_mark) out.push_back(&c);
+    for (size_t i = split; i < widgets_.calls.size(); ++i) out.push_back(&widgets_.calls[i]);
+    for (const DrawCall& c : gui_.calls)
+        if (!c.world_mark) out.push_back(&c);
+    return out;
 }
 
 void UiSystem::gui_begin(Engine& engine) {
@@ -635,6 +653,7 @@ void UiSystem::before_gui_call(Engine&, Component& c) {
     gui_state_.skin = nullptr;
     gui_state_.window = -1;
     gui_state_.window_origin = Vec2(0);
+    gui_state_.world_marks = false;
     // The source name is made when the call draws something (most draw nothing most frames).
     gui_state_.source.clear();
     gui_source_ = &c;
@@ -644,6 +663,7 @@ void UiSystem::record(DrawCall call) {
     if (gui_hidden_) return;
     call.matrix = gui_state_.matrix;
     call.window = gui_state_.window;
+    call.world_mark = gui_state_.world_marks;
     if (gui_state_.source.empty() && gui_source_)
         if (Component* c = gui_source_.get())
             gui_state_.source = c->game_object().path() + "/" + TypeRegistry::instance().of(*c).name;

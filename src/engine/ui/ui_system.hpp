@@ -81,6 +81,10 @@ public:
     // --- what to draw this frame (complete after the drawing pass)
     const DrawList& widget_draw_list() const { return widgets_; }
     const DrawList& gui_draw_list() const { return gui_; }
+    /// This frame's calls of both lists in the order a renderer paints them (later ones
+    /// on top): the world-space panels, the pass's world marks, the screen canvases (and
+    /// their shown menu panels), then the rest of the pass.
+    std::vector<const DrawCall*> painting_order() const;
 
     // --- used by the gui:: functions
     struct GuiState {
@@ -91,6 +95,7 @@ public:
         std::string source;
         int window = -1;
         Vec2 window_origin{0};
+        bool world_marks = false;
     };
     GuiState& gui_state() { return gui_state_; }
     GuiSkin& default_skin() { return default_skin_; }
@@ -205,6 +210,7 @@ private:
     Ref<InputField> focused_;
 
     DrawList widgets_, gui_;
+    size_t screen_widgets_begin_ = 0; // widgets_.calls from here on are the screen canvases'
     GuiState gui_state_;
     Ref<Component> gui_source_; // whose drawing pass runs, for GuiState::source
     bool gui_hidden_ = false;   // a menu panel shows: this pass draws and takes nothing

@@ -66,6 +66,8 @@ void DamagePopup::on_gui() {
     zk::GuiStyle style;
     style.text_color = colour_for(DamageValue);
     style.font_size = size;
+    // A number over the point hit in the world: under the HUD's panels.
+    zk::gui::set_world_marks(true);
     zk::gui::label(zk::Rect{mPoint.x, mPoint.y, ContentWidth, ContentHeight},
                    std::to_string(DamageValue), style);
 }

@@ -336,11 +336,14 @@ void WeaponLauncher::on_gui() {
         if (zk::GameObject* mark = crosshair.get())
             mark->transform().set_position_and_rotation(AimPoint, transform().rotation());
     if (Seeker) {
+        // Brackets and lock labels mark tanks in the world: the HUD's panels cover them.
+        zk::gui::set_world_marks(true);
         if (zk::GameObject* locked = target.get()) draw_mark(*locked, TargetLockedTexture, true);
         for (const std::string& tag : TargetTag)
             for (zk::GameObject* o : engine()->find_all_with_tag(tag))
                 if (o->active_in_hierarchy() && InLockCone(*o))
                     draw_mark(*o, TargetLockOnTexture, false);
+        zk::gui::set_world_marks(false);
     }
     if (!ShowCrosshair || !cam) return;
     const zk::Vec3 aim = cam->world_to_screen_point(AimPoint);

@@ -1,7 +1,9 @@
 // World-space canvases: panels placed by their transform and seen through the main
 // camera, under the screen canvases and out of the pointers' way.
 
+#include "engine/core/reflection.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/ui/gui.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "ui_scene.hpp"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 using namespace zk;
 
@@ -53,6 +56,29 @@ class WorldCanvas : public ::testing::Test {
     GameObject& camera_go = scene.engine.create_object("Camera");
 };
 
+/// A drawing pass with a world mark (a bracket round a point of the world, its label)
+/// between two ordinary drawings.
+class UiTestMarker : public Component {
+public:
+    void on_gui() override {
+        gui::draw_texture({0, 0, 20, 20}, "notice");
+        gui::set_world_marks(true);
+        gui::draw_texture({390, 290, 20, 20}, "bracket");
+        gui::label({430, 290, 100, 20}, "Red3 80.75m.");
+        gui::set_world_marks(false);
+        gui::draw_texture({0, 30, 20, 20}, "notice2");
+    }
+};
+
+/// Draws after the marker: world marks do not carry over to another component.
+class UiTestAfterMarker : public Component {
+public:
+    void on_gui() override { gui::draw_texture({0, 60, 20, 20}, "crosshair"); }
+};
+
+ZK_REFLECT(UiTestMarker, Component) {}
+ZK_REFLECT(UiTestAfterMarker, Component) {}
+
 TEST_F(WorldCanvas, APanelIsDrawnWhereTheCameraSeesItAtItsDistancesSize) {
     struct Case {
         const char* what;
@@ -92,6 +118,37 @@ TEST_F(WorldCanvas, NothingIsDrawnWithoutAMainCamera) {
     camera_go.set_active(false);
     scene.frame();
     EXPECT_TRUE(calls_of("Panel/PanelFill").empty());
+}
+
+// What the renderer paints, bottom to top: the world's panels, the drawing pass's world
+// marks, the screen canvases (so a panel covers a bracket lying under it), the rest of
+// the pass (the dump marks the world's marks).
+TEST_F(WorldCanvas, WorldMarksPaintOverTheWorldsPanelsAndUnderTheScreenCanvases) {
+    scene.widget("Button", {0, 0}, {50, 50}).add_component<Image>();
+    panel("Near", {0, 0, 5});
+    scene.engine.create_object("Marker").add_component<UiTestMarker>();
+    scene.engine.create_object("After").add_component<UiTestAfterMarker>();
+    scene.frame();
+    std::vector<std::string> order;
+    for (const DrawCall* c : scene.ui().painting_order())
+        order.push_back(c->image.empty() ? c->source + " " + c->text : c->source + " " + c->image);
+    EXPECT_EQ(order, (std::vector<std::string>{"Near/NearFill ", "Marker/UiTestMarker bracket",
+                                               "Marker/UiTestMarker Red3 80.75m.", "Canvas/Button ",
+                                               "Marker/UiTestMarker notice", "Marker/UiTestMarker notice2",
+                                               "After/UiTestAfterMarker crosshair"}));
+    const auto& pass = scene.ui().gui_draw_list().calls;
+    ASSERT_EQ(pass.size(), 5u) << "the pass's own list keeps every call in the order drawn";
+    EXPECT_EQ(draw_call_json(pass[1]).value("world_mark", false), true);
+    EXPECT_FALSE(draw_call_json(pass[0]).contains("world_mark"));
+
+    // Without a screen canvas the marks still paint over the world's panels.
+    scene.engine.find("Canvas")->set_active(false);
+    scene.frame();
+    order.clear();
+    for (const DrawCall* c : scene.ui().painting_order()) order.push_back(c->source + " " + c->image);
+    ASSERT_EQ(order.size(), 6u);
+    EXPECT_EQ(order[0], "Near/NearFill ");
+    EXPECT_EQ(order[1], "Marker/UiTestMarker bracket");
 }
 
 TEST_F(WorldCanvas, PanelsDrawUnderTheScreenFarthestFirstAndLetPointersThrough) {

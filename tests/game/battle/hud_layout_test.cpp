@@ -6,11 +6,13 @@
 // battles whose HUD carries more (the versus battle's score bar and support button, the
 // modes' banners and mission prompts), under the same rules, with the window's
 // frame-rate panel among them. The pause menu covers the HUD: nothing of it (nor the
-// panels over the tanks) is drawn or takes a click while the menu is up. Pictures are
-// kept in <build>/screenshots/.
+// panels over the tanks) is drawn or takes a click while the menu is up. The marks of
+// the world (target brackets, lock labels, damage numbers) lie under the HUD's panels.
+// Pictures are kept in <build>/screenshots/.
 
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/screen.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/joystick.hpp"
@@ -20,6 +22,8 @@
 #include "game/battle/tank_hud.hpp"
 #include "game/platform/battle_frame_rate.hpp"
 #include "game/platform/device_report.hpp"
+#include "game/weapons/damage_popup.hpp"
+#include "game/weapons/weapon_launcher.hpp"
 #include "game/weapons/reticle_clearance.hpp"
 #include "support/screenshot_run.hpp"
 
@@ -448,6 +452,72 @@ TEST(HudLayout, PauseMenuHidesTheHudAndItsButtonsUntilContinue) {
         for (size_t i = 0; i < buttons.size(); ++i)
             EXPECT_EQ(ui.hit_test(centres[i]), engine.find(buttons[i])) << buttons[i] << " after Continue";
     }
+    zk::set_console_log(true);
+}
+
+// A target and a hit that the view shows behind the crew panel (at 4:3 the panel sits
+// closest to the view's middle, where the lock cone reaches): the bracket round the
+// target, its lock label and the damage number lie under the panel, so the panel is
+// painted after them and covers them.
+TEST(HudLayout, TheHudsPanelsCoverTheMarksOfTheWorldBehindThem) {
+    zk::set_console_log(false);
+    for (auto [w, h] : std::vector<std::pair<int, int>>{{800, 600}, {1024, 768}}) {
+        SCOPED_TRACE(size_name(w, h));
+        zk::Screen::set_size(w, h);
+        zk::Engine engine(zk::EngineConfig{std::string(ZOLVEK_SOURCE_DIR) + "/content", 1, true});
+        ASSERT_FALSE(engine.load_scene_now("zolvek_duikang"));
+        for (int i = 0; i < 30; ++i)
+            engine.tick(1.0f / 120);
+        WeaponLauncher* gun = nullptr;
+        for (WeaponLauncher* l : engine.find_objects_of_type<WeaponLauncher>())
+            if (l->Seeker && l->ShowHUD && l->CurrentCamera && !l->TargetTag.empty()) gun = l;
+        ASSERT_NE(gun, nullptr) << "the player's gun marks its targets";
+        const zk::Rect crew = subtree_rect(*engine.find("Canvas/UI/Crew")->get_component<zk::RectTransform>());
+        const zk::Rect crew_from_top{crew.x, h - crew.y - crew.height, crew.width, crew.height};
+        // 120 m out along the view's line through the panel's point nearest to where the
+        // gun points (the lock cone is round the gun's axis).
+        const zk::Vec3 axis =
+            gun->CurrentCamera->world_to_screen_point(gun->transform().position() + gun->transform().forward() * 40.0f);
+        const zk::Vec2 inside = glm::clamp(zk::Vec2(axis), crew.min() + zk::Vec2(10), crew.max() - zk::Vec2(60, 10));
+        const zk::Ray ray = gun->CurrentCamera->screen_point_to_ray(zk::Vec3(inside, 0));
+        const zk::Vec3 at = ray.origin + ray.direction * 120.0f;
+        zk::GameObject& marked = engine.create_object("Marked");
+        marked.tag = gun->TargetTag.front();
+        marked.transform().set_position(at);
+        gun->target = &marked; // locked: its label shows beside the bracket
+        zk::GameObject* hit = engine.spawn_template("DamagePopup");
+        ASSERT_NE(hit, nullptr);
+        hit->transform().set_position(at);
+        hit->get_component<DamagePopup>()->DamageValue = 321;
+        engine.tick(1.0f / 120);
+
+        const std::vector<const zk::DrawCall*> order = engine.subsystem<zk::UiSystem>().painting_order();
+        size_t first_panel_call = order.size();
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i]->source.rfind("Canvas/UI/Crew", 0) == 0) first_panel_call = std::min(first_panel_call, i);
+        ASSERT_LT(first_panel_call, order.size()) << "the crew panel is drawn";
+        struct Mark {
+            const char* what;
+            bool (*is)(const zk::DrawCall&);
+        };
+        const Mark marks[] = {
+            {"bracket", [](const zk::DrawCall& c) { return c.image == "lock_locked"; }},
+            {"lock label", [](const zk::DrawCall& c) { return c.text.rfind("Marked ", 0) == 0; }},
+            {"damage number", [](const zk::DrawCall& c) { return c.text == "321"; }},
+        };
+        for (const Mark& m : marks) {
+            SCOPED_TRACE(m.what);
+            size_t found = order.size();
+            for (size_t i = 0; i < order.size(); ++i)
+                if (m.is(*order[i])) found = i;
+            ASSERT_LT(found, order.size()) << "drawn";
+            const zk::DrawCall& c = *order[found];
+            EXPECT_TRUE(overlap(c.rect, crew_from_top)) << "it lies behind the crew panel";
+            EXPECT_TRUE(c.world_mark);
+            EXPECT_LT(found, first_panel_call) << "painted after the panel, over it";
+        }
+    }
+    zk::Screen::set_size(1280, 720);
     zk::set_console_log(true);
 }
 
