@@ -106,6 +106,8 @@ std::string ReplayViewer::restart() {
     player_ = &engine_->subsystem<ReplayPlayer>();
     budget_ = 0;
     std::string e = player_->start(*engine_, replay_, content_dir_);
+    if (e.empty())
+        if (const auto& watched = replay_battle_rules().watched) watched(*engine_);
     start_time_ = engine_->time.time;
     return e;
 }

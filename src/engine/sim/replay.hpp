@@ -122,6 +122,10 @@ struct ReplayBattleRules {
     std::function<bool(Engine&)> is_battle;
     /// The battle's mode and map names for the list.
     std::function<std::pair<std::string, std::string>(Engine&, const std::string& scene)> describe;
+    /// The replay viewer has loaded the battle to show it: the game may change what its
+    /// picture shows (UiSystem::show_text_instead, e.g. a line naming a key that does
+    /// something else in the viewer), never the battle's state. May be empty.
+    std::function<void(Engine&)> watched;
 };
 void set_replay_battle_rules(ReplayBattleRules rules);
 const ReplayBattleRules& replay_battle_rules();

@@ -387,7 +387,17 @@ void UiSystem::before_update(Engine& engine) {
     }
 }
 
+void UiSystem::show_text_instead(GameObject& widget, std::string text) {
+    for (auto& [go, shown] : shown_texts_)
+        if (go.get() == &widget) {
+            shown = std::move(text);
+            return;
+        }
+    shown_texts_.emplace_back(&widget, std::move(text));
+}
+
 void UiSystem::scene_unloading(Engine&) {
+    shown_texts_.clear();
     pointers_.clear();
     ops_.clear();
     focused_ = nullptr;
@@ -557,6 +567,10 @@ void UiSystem::build_widget_list() {
             ctx.tint = e.button && alive(e.button) && d.image ? e.button->state_tint() : Color::white();
             d.drawer->draw(rect, ctx);
         }
+        for (const auto& [go, shown] : shown_texts_)
+            if (go.get() == &rect.game_object())
+                for (size_t c = first_call; c < widgets_.calls.size(); ++c)
+                    if (widgets_.calls[c].kind == DrawKind::Text) widgets_.calls[c].text = shown;
         // The keyboard's selection wears a frame around the button's own picture.
         if (e.button && alive(e.button) && e.button->nav_selected && widgets_.calls.size() > first_call) {
             const DrawCall base = widgets_.calls[first_call];

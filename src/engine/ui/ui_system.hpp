@@ -71,6 +71,11 @@ public:
     /// one pass; the navigator sets it again every frame it takes the keys.
     void set_gui_selection(const std::string& label) { gui_selection_ = label; }
 
+    /// In the picture only: the widget's Text is drawn with `text` in place of its own.
+    /// The component keeps its text, so nothing of the scene's state changes (a replay's
+    /// viewer shows its own key where the battle names one). Holds until the scene unloads.
+    void show_text_instead(GameObject& widget, std::string text);
+
     // --- keyboard text from the window, for the focused input field
     void text_input(const std::string& typed);
     void text_backspace();
@@ -210,6 +215,7 @@ private:
     Ref<InputField> focused_;
 
     DrawList widgets_, gui_;
+    std::vector<std::pair<Ref<GameObject>, std::string>> shown_texts_;
     size_t screen_widgets_begin_ = 0; // widgets_.calls from here on are the screen canvases'
     GuiState gui_state_;
     Ref<Component> gui_source_; // whose drawing pass runs, for GuiState::source

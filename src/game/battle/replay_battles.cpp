@@ -1,9 +1,12 @@
 // Tells the replay recorder which scenes are battles (those with a battle manager)
-// and what the replays list calls them (content/replays/battles.json).
+// and what the replays list calls them (content/replays/battles.json), and what the
+// HUD shows differently in the replay viewer.
 
 #include "engine/content/content.hpp"
 #include "engine/sim/replay.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "game/battle/game_manager.hpp"
+#include "game/menus/localization_ui.hpp"
 
 namespace {
 
@@ -27,8 +30,20 @@ std::pair<std::string, std::string> describe(zk::Engine& engine, const std::stri
     return out;
 }
 
+/// In the viewer Escape leaves the replay (the battle never sees the key): the status
+/// panel's "pause" line says so instead. Only the picture changes; the replayed battle's
+/// texts stay as recorded.
+void watched(zk::Engine& engine) {
+    const LocalizationManager* lomg = LocalizationManager::GetSingleton();
+    const std::string* line = lomg ? lomg->GetTextUI("HUD_ReplayHint") : nullptr;
+    if (!line) return;
+    for (LocalizationUI* l : engine.find_objects_of_type<LocalizationUI>())
+        if (l->UIKey == "HUD_PauseHint") engine.subsystem<zk::UiSystem>().show_text_instead(l->game_object(), *line);
+}
+
 [[maybe_unused]] const bool registered = [] {
-    zk::set_replay_battle_rules({[](zk::Engine& e) { return e.find_object_of_type<GameManager>() != nullptr; }, describe});
+    zk::set_replay_battle_rules(
+        {[](zk::Engine& e) { return e.find_object_of_type<GameManager>() != nullptr; }, describe, watched});
     return true;
 }();
 

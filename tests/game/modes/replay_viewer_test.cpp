@@ -12,6 +12,9 @@
 #include "engine/platform/replay_viewer.hpp"
 #include "engine/sim/harness.hpp"
 #include "engine/sim/replay.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/ui_system.hpp"
+#include "game/menus/localization_manager.hpp"
 #include "support/run_command.hpp"
 #include "support/screenshot_run.hpp"
 #include "support/test_files.hpp"
@@ -259,6 +262,35 @@ TEST_F(Viewer, TheFollowAndOrbitCamerasStopInFrontOfAHouse) {
         // Still looking at the tank, from the same side as wanted.
         EXPECT_GT(zk::dot(pose->rotation * zk::Vec3(0, 0, 1), (at - pose->position) / d), 0.999f);
     }
+}
+
+/// The text the status panel's Escape line is drawn with this frame ("" when not drawn).
+std::string escape_line(zk::Engine& engine) {
+    for (const zk::DrawCall& c : engine.subsystem<zk::UiSystem>().widget_draw_list().calls)
+        if (c.source == "Canvas/UI/Status/Hint" && c.kind == zk::DrawKind::Text) return c.text;
+    return "";
+}
+
+// Escape leaves the viewer (the battle never sees it): the status panel's line says so
+// there, and still "pause" in the battle itself. Only the picture changes: the Text
+// keeps the battle's words (the replayed battle's state stays as recorded, which the
+// time-controls test checks to the end), also after a jump back starts the battle again.
+TEST_F(Viewer, TheStatusPanelSaysWhatEscapeDoesInTheViewerAndPauseInTheBattle) {
+    const LocalizationManager* lomg = LocalizationManager::GetSingleton();
+    const std::string pause = *lomg->GetTextUI("HUD_PauseHint"), leave = *lomg->GetTextUI("HUD_ReplayHint");
+    ASSERT_NE(pause, leave);
+    play(0.5);
+    EXPECT_EQ(escape_line(v.engine()), leave);
+    EXPECT_EQ(v.engine().find("Canvas/UI/Status/Hint")->get_component<zk::Text>()->text, pause);
+    v.jump_to(0.1);
+    play(0.2);
+    EXPECT_EQ(escape_line(v.engine()), leave) << "after the battle started again";
+
+    zk::Engine battle(zk::EngineConfig{kContent, 7, true});
+    ASSERT_FALSE(battle.load_scene_now("zolvek_duikang"));
+    for (int i = 0; i < 3; ++i)
+        battle.tick(kFrame);
+    EXPECT_EQ(escape_line(battle), pause);
 }
 
 TEST(ViewerPictures, EachCameraShowsItsOwnViewAndTheTimeBarStandsAtTheMoment) {
