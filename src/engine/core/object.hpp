@@ -2,6 +2,9 @@
 // Identity of things that can be destroyed (objects, transforms, components) and
 // the handle that reads none once its target is gone.
 
+#include "engine/core/pool.hpp"
+
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 
@@ -14,16 +17,33 @@ namespace internal {
 struct Life {
     Object* target = nullptr;
 };
+
+/// The standard allocator interface over the size pools (see pool.hpp).
+template <class T> struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U> PoolAllocator(const PoolAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(pool_allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { pool_free(p, n * sizeof(T)); }
+    template <class U> bool operator==(const PoolAllocator<U>&) const { return true; }
+};
 } // namespace internal
 
 /// Base of everything a handle can point at. Copying an object gives the copy a
 /// new identity: handles to the original never see the copy.
 class Object {
 public:
-    Object() : life_(std::make_shared<internal::Life>(internal::Life{this})) {}
+    Object()
+        : life_(std::allocate_shared<internal::Life>(internal::PoolAllocator<internal::Life>{},
+                                                     internal::Life{this})) {}
     Object(const Object&) : Object() {}
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() { life_->target = nullptr; }
+
+    // Objects and components (and their handles' life blocks) live in the size pools,
+    // packed by kind in the order they are made.
+    static void* operator new(std::size_t size) { return internal::pool_allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { internal::pool_free(p, size); }
 
     /// The shared life block handles hold.
     const std::shared_ptr<internal::Life>& life() const { return life_; }
