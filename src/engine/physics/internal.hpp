@@ -58,6 +58,9 @@ struct BodyState {
     btEmptyShape* empty = nullptr;
     /// Compound parts in child order.
     std::vector<Collider*> children;
+    /// Each part's box in the body's frame (the compound's), a little larger than the
+    /// part: a ray that misses it cannot hit the part.
+    std::vector<btVector3> child_lo, child_hi;
     /// Parts on other objects than the body's own (their relative pose is watched).
     bool has_moving_children = false;
     bool in_world = false;

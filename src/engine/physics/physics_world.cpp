@@ -405,6 +405,21 @@ void ensure_shape(Collider& c) {
 }
 } // namespace
 
+namespace {
+/// Margin of the parts' boxes kept for ray tests: far above any rounding of the
+/// ray's move into the body's frame, so the box test never drops a part the exact
+/// test would hit.
+constexpr float kPartBoxMargin = 0.01f;
+
+void store_child_box(BodyState& s, int i) {
+    btVector3 lo, hi;
+    s.compound->getChildShape(i)->getAabb(s.compound->getChildTransform(i), lo, hi);
+    const btVector3 m(kPartBoxMargin, kPartBoxMargin, kPartBoxMargin);
+    s.child_lo[static_cast<size_t>(i)] = lo - m;
+    s.child_hi[static_cast<size_t>(i)] = hi + m;
+}
+} // namespace
+
 void PhysicsWorld::build_standalone(Collider& c) {
     ColliderState& s = *c.state();
     ensure_shape(c);
@@ -493,6 +508,8 @@ void PhysicsWorld::rebuild(Rigidbody& rb) {
     delete s.compound;
     s.compound = nullptr;
     s.children.clear();
+    s.child_lo.clear();
+    s.child_hi.clear();
     btCollisionShape* shape;
     glm::mat3 inertia(0);
     const float mass = std::max(rb.mass, 1e-6f);
@@ -508,6 +525,9 @@ void PhysicsWorld::rebuild(Rigidbody& rb) {
             s.compound->addChildShape(bt(d, cs.rel_rot), cs.shape);
             cs.child_index = static_cast<int>(i);
             s.children.push_back(parts[i]);
+            s.child_lo.emplace_back();
+            s.child_hi.emplace_back();
+            store_child_box(s, static_cast<int>(i));
             const float m = mass * volumes[i] / total;
             btVector3 li(0, 0, 0);
             if (cs.shape->getShapeType() != EMPTY_SHAPE_PROXYTYPE) cs.shape->calculateLocalInertia(m, li);
@@ -659,6 +679,7 @@ void PhysicsWorld::push_transforms() {
                     cs.rel_pos = rp;
                     cs.rel_rot = rq;
                     s.compound->updateChildTransform(static_cast<int>(i), bt(rp - s.com, rq), false);
+                    store_child_box(s, static_cast<int>(i));
                     changed = true;
                 }
             }
@@ -1182,6 +1203,25 @@ bool ray_shape(const btCollisionShape* shape, const btTransform& tr, const btCol
     return true;
 }
 
+/// Whether the ray from `o` along `d` within `length` passes through the box (slabs).
+bool ray_meets_box(const btVector3& o, const btVector3& d, float length, const btVector3& lo,
+                   const btVector3& hi) {
+    float t0 = -kPartBoxMargin, t1 = length + kPartBoxMargin;
+    for (int a = 0; a < 3; ++a) {
+        if (std::abs(d[a]) < 1e-12f) {
+            if (o[a] < lo[a] || o[a] > hi[a]) return false;
+            continue;
+        }
+        const float inv = 1.0f / d[a];
+        float near = (lo[a] - o[a]) * inv, far = (hi[a] - o[a]) * inv;
+        if (near > far) std::swap(near, far);
+        t0 = std::max(t0, near);
+        t1 = std::min(t1, far);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 struct BroadBox : btBroadphaseAabbCallback {
     std::vector<const btCollisionObject*>* out;
     bool process(const btBroadphaseProxy* proxy) override {
@@ -1221,10 +1261,20 @@ void PhysicsWorld::trace(void* callback, const Vec3& origin, const Vec3& dir, fl
         } else if (o->getUserIndex() == internal::kBodyObject) {
             const BodyState* s = static_cast<Rigidbody*>(o->getUserPointer())->state();
             if (!s || !s->compound) continue;
+            // The ray in the body's frame, against each part's box first: a ray through a
+            // tank's box meets one or two of its parts, and the exact test of the others
+            // (their pose, their shape, their layer) is skipped.
+            const btTransform& body = o->getWorldTransform();
+            const btVector3 local_from = body.invXform(from);
+            const btVector3 local_dir = body.getBasis().transpose() * d;
+            const bool boxed = s->child_lo.size() == s->children.size();
             for (size_t i = 0; i < s->children.size(); ++i)
-                if (Collider* c = s->children[i])
+                if (Collider* c = s->children[i]) {
+                    if (boxed && !ray_meets_box(local_from, local_dir, length, s->child_lo[i], s->child_hi[i]))
+                        continue;
                     test(c, s->compound->getChildShape(static_cast<int>(i)),
-                         o->getWorldTransform() * s->compound->getChildTransform(static_cast<int>(i)), o);
+                         body * s->compound->getChildTransform(static_cast<int>(i)), o);
+                }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "engine/sim/value_path.hpp"
 
 #include <cmath>
+#include <map>
 
 using namespace zk;
 using zk::test::PhysicsScene;
@@ -140,6 +141,72 @@ TEST_F(PhysicsScene, CompoundBodyTakesItsCentreOfMassFromItsColliders) {
     rb.set_center_of_mass({0, 0, 0});
     run(0.02f);
     EXPECT_NEAR(rb.world_center_of_mass().x, 0.0f, 1e-4f);
+}
+
+TEST_F(PhysicsScene, RaysNameTheSamePartsOfABodyAsOfTheSameShapesStandingAlone) {
+    // A tilted, turned body of four parts (one on a turning child, one on its child),
+    // and the same shapes 50 m aside as plain static colliders. Rays from all round at
+    // points on and about each part meet the same part at the same distance on both,
+    // also after the turret has turned.
+    auto build = [&](const Vec3& at, bool body) {
+        GameObject& hull = engine.create_object("Hull");
+        hull.transform().set_position(at);
+        hull.transform().set_rotation(euler(10, 35, 5));
+        hull.add_component<BoxCollider>().size = {3, 1, 5};
+        auto part = [&](const char* name, Transform& parent, const Vec3& local, const Vec3& size) -> GameObject& {
+            GameObject& g = engine.create_object(name);
+            g.transform().set_parent(&parent);
+            g.transform().set_local_position(local);
+            g.transform().set_local_rotation(Quat(1, 0, 0, 0));
+            g.add_component<BoxCollider>().size = size;
+            return g;
+        };
+        part("Front", hull.transform(), {0, 0, 2.8f}, {3, 1, 0.6f});
+        GameObject& turret = part("Turret", hull.transform(), {0, 1, 0}, {2, 0.8f, 2.5f});
+        part("Gun", turret.transform(), {0, 0, 2}, {0.3f, 0.3f, 2.5f});
+        if (body) {
+            Rigidbody& rb = hull.add_component<Rigidbody>();
+            rb.is_kinematic = true;
+            rb.use_gravity = false;
+        }
+        return &turret;
+    };
+    const Vec3 aside(50, 0, 0);
+    GameObject* turrets[] = {build({0, 1, 0}, true), build(aside + Vec3(0, 1, 0), false)};
+    const char* parts[] = {"Hull", "Front", "Turret", "Gun"};
+    std::map<std::string, int> met;
+    auto compare = [&] {
+        world().sync_transforms();
+        uint32_t seed = 7;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) - 0.5f;
+        };
+        for (int i = 0; i < 400; ++i) {
+            const char* aim_at = parts[i % 4];
+            Transform* target = nullptr;
+            for (const auto& go : engine.objects())
+                if (go->name == aim_at) {
+                    target = &go->transform();
+                    break;
+                }
+            ASSERT_NE(target, nullptr);
+            const Vec3 aim = target->position() + Vec3(next(), next(), next()) * 3.0f;
+            const Vec3 from = aim + glm::normalize(Vec3(next(), next() + 0.2f, next())) * 12.0f;
+            RaycastHit a, b;
+            const bool hit_a = world().raycast(from, aim - from, &a, 30);
+            const bool hit_b = world().raycast(from + aside, aim - from, &b, 30);
+            ASSERT_EQ(hit_a, hit_b) << "ray " << i;
+            if (!hit_a) continue;
+            ASSERT_EQ(a.game_object()->name, b.game_object()->name) << "ray " << i;
+            EXPECT_NEAR(a.distance, b.distance, 1e-3f) << "ray " << i;
+            ++met[a.game_object()->name];
+        }
+    };
+    compare();
+    for (GameObject* t : turrets) t->transform().set_local_rotation(euler(0, 40, 0));
+    compare();
+    for (const char* name : parts) EXPECT_GT(met[name], 20) << name;
 }
 
 TEST_F(PhysicsScene, RayHitsTheNearestBoxAndSkipsMaskedLayersAndTriggers) {
