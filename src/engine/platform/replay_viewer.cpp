@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -250,7 +251,151 @@ std::string ReplayViewer::target_name() {
 
 namespace {
 
-void paint(ReplayViewer& v, UiOverlay& ui, float w, float h) {
+// The keys panel's text, two columns of six keys.
+const char* const kKeysLeft[] = {"Space  pause / play", ", .  slower / faster (1: normal)",
+                                 "Left Right  -10 s / +10 s", "PgDn PgUp  -60 s / +60 s",
+                                 "Home End  start / end", "click the bar  jump there"};
+const char* const kKeysRight[] = {"C  camera: battle, follow, orbit, free", "Tab  next tank to orbit",
+                                  "drag / wheel  turn / distance", "W A S D Q E  move (free camera)",
+                                  "H  hide these keys", "Esc  quit"};
+// Its measures: a character of a key line is about 0.37 font sizes wide (0.40
+// keeps room), a line is 1.25 font sizes; the room between columns, the padding and the
+// room kept round the panel in pixels.
+constexpr float kKeysCharWidth = 0.40f, kKeysLine = 1.25f, kKeysColumnGap = 14, kKeysPad = 8, kKeysGap = 6;
+// The bottom of the window the viewer's own lines take: the time bar, the line over it
+// and the status line over that.
+constexpr float kBarRoom = 100;
+
+/// The keys in reading order (the left column's, then the right one's).
+std::vector<const char*> all_keys() {
+    std::vector<const char*> out(std::begin(kKeysLeft), std::end(kKeysLeft));
+    out.insert(out.end(), std::begin(kKeysRight), std::end(kKeysRight));
+    return out;
+}
+
+/// The widths of the columns the keys take in `columns` columns at `font` pixels.
+std::vector<float> keys_columns(float font, int columns) {
+    const std::vector<const char*> keys = all_keys();
+    const size_t rows = (keys.size() + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns);
+    std::vector<float> widths(static_cast<size_t>(columns), 0);
+    for (size_t i = 0; i < keys.size(); ++i)
+        widths[i / rows] = std::max(widths[i / rows], static_cast<float>(std::strlen(keys[i])) * kKeysCharWidth * font);
+    return widths;
+}
+
+Vec2 keys_size(float font, int columns) {
+    const std::vector<float> widths = keys_columns(font, columns);
+    float w = 2 * kKeysPad + kKeysColumnGap * static_cast<float>(columns - 1);
+    for (float c : widths) w += c;
+    const size_t rows = (all_keys().size() + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns);
+    return {w, static_cast<float>(rows) * font * kKeysLine + 2 * kKeysPad};
+}
+
+// The shapes tried, the larger font first; two columns, then three, then one. The small
+// ones are for 4:3 windows, where the battle's interface leaves only narrow room (its
+// own labels are smaller still there).
+struct KeysShape {
+    float font;
+    int columns;
+};
+constexpr KeysShape kKeysShapes[] = {{17, 2}, {17, 3}, {17, 1}, {15, 2}, {15, 3}, {15, 1}, {13, 2}, {13, 3},
+                                     {13, 1}, {12, 2}, {12, 3}, {12, 1}, {11, 2}, {11, 3}, {11, 1}, {10, 2},
+                                     {10, 3}, {10, 1}};
+
+float overlap_area(const Rect& a, const Rect& b) {
+    const float w = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+bool inside(const Rect& in, const Rect& out) {
+    return in.x >= out.x && in.y >= out.y && in.x + in.width <= out.x + out.width &&
+           in.y + in.height <= out.y + out.height;
+}
+
+} // namespace
+
+KeysPanelPlace place_keys_panel(float w, float h, const std::vector<Rect>& taken_in) {
+    // What lies inside another rectangle adds nothing (a panel's texts and bars).
+    std::vector<Rect> taken;
+    for (size_t i = 0; i < taken_in.size(); ++i) {
+        bool covered = false;
+        for (size_t j = 0; j < taken_in.size() && !covered; ++j)
+            covered = j != i && inside(taken_in[i], taken_in[j]) && (!(taken_in[i] == taken_in[j]) || j < i);
+        if (!covered) taken.push_back(taken_in[i]);
+    }
+    const float bottom = h - kBarRoom;
+    KeysPanelPlace fallback;
+    float least = -1;
+    for (const KeysShape& shape : kKeysShapes) {
+        const Vec2 size = keys_size(shape.font, shape.columns);
+        // Places beside the screen's edges, the middle and every side of what is there.
+        std::vector<float> xs{kKeysGap, w - size.x - kKeysGap, (w - size.x) / 2};
+        std::vector<float> ys{kKeysGap, bottom - size.y};
+        for (const Rect& r : taken) {
+            xs.push_back(r.x + r.width + kKeysGap);
+            xs.push_back(r.x - size.x - kKeysGap);
+            ys.push_back(r.y + r.height + kKeysGap);
+            ys.push_back(r.y - size.y - kKeysGap);
+        }
+        const Vec2 wanted{w / 2, bottom - size.y / 2};
+        float nearest = -1;
+        Rect best;
+        for (float x : xs) {
+            if (x < kKeysGap - 0.01f || x + size.x > w - kKeysGap + 0.01f) continue;
+            for (float y : ys) {
+                if (y < kKeysGap - 0.01f || y + size.y > bottom + 0.01f) continue;
+                const Rect at{x, y, size.x, size.y};
+                const Rect with_room{x - kKeysGap + 0.5f, y - kKeysGap + 0.5f, size.x + 2 * kKeysGap - 1,
+                                     size.y + 2 * kKeysGap - 1};
+                float covered = 0;
+                for (const Rect& r : taken) covered += overlap_area(with_room, r);
+                if (covered == 0) {
+                    const Vec2 d = at.center() - wanted;
+                    const float distance = glm::dot(d, d);
+                    if (nearest < 0 || distance < nearest) {
+                        nearest = distance;
+                        best = at;
+                    }
+                } else if (&shape == &kKeysShapes[std::size(kKeysShapes) - 1] && (least < 0 || covered < least)) {
+                    least = covered;
+                    fallback = {at, shape.font, shape.columns};
+                }
+            }
+        }
+        if (nearest >= 0) return {best, shape.font, shape.columns};
+    }
+    if (least < 0) { // too small a window for any: the smallest at the middle of the bottom
+        const KeysShape& s = kKeysShapes[std::size(kKeysShapes) - 1];
+        const Vec2 size = keys_size(s.font, s.columns);
+        fallback = {{(w - size.x) / 2, std::max(0.0f, bottom - size.y), size.x, size.y}, s.font, s.columns};
+    }
+    return fallback;
+}
+
+std::vector<Rect> interface_rects(const UiSystem& ui) {
+    std::vector<Rect> out = ui.screen_panel_rects();
+    // Of the drawing pass, its framed windows: the rest are marks that move with the view
+    // (a crosshair) or come and go (notices), or lie in a panel's frame (a radar).
+    for (const DrawCall& c : ui.gui_draw_list().calls)
+        if (c.kind == DrawKind::Window && !c.borderless && c.color.a >= 0.05f) out.push_back(c.rect);
+    return out;
+}
+
+const KeysPanelPlace& ReplayViewer::keys_panel(const std::vector<Rect>& taken) {
+    bool keep = keys_ && keys_width_ == width_ && keys_height_ == height_;
+    for (size_t i = 0; keep && i < taken.size(); ++i) keep = overlap_area(keys_->rect, taken[i]) == 0;
+    if (!keep) {
+        keys_ = place_keys_panel(static_cast<float>(width_), static_cast<float>(height_), taken);
+        keys_width_ = width_;
+        keys_height_ = height_;
+    }
+    return *keys_;
+}
+
+namespace {
+
+void paint(ReplayViewer& v, UiOverlay& ui, float w, float h, bool battle_view) {
     ImDrawList& dl = ui.draw_list();
     const Replay& replay = v.replay();
     // The time bar along the bottom.
@@ -274,19 +419,20 @@ void paint(ReplayViewer& v, UiOverlay& ui, float w, float h) {
     ui.text(w - 20 - tw, h - 44 - 24, line, 18, 0xffd8e0ea);
     if (!v.status.empty()) ui.text(20, h - 44 - 50, v.status, 18, 0xff6080ff);
     if (!v.help) return;
-    // The keys in two columns above the time bar, clear of the battle's side panels.
-    static const char* left[] = {"Space  pause / play", ", .  slower / faster (1: normal)",
-                                 "Left Right  -10 s / +10 s", "PgDn PgUp  -60 s / +60 s",
-                                 "Home End  start / end", "click the bar  jump there"};
-    static const char* right[] = {"C  camera: battle, follow, orbit, free", "Tab  next tank to orbit",
-                                  "drag / wheel  turn / distance", "W A S D Q E  move (free camera)",
-                                  "H  hide these keys", "Esc  quit"};
-    const float pw = 640, x = (w - pw) / 2, y0 = h - 44 - 40 - 22.0f * std::size(left) - 12;
-    dl.AddRectFilled(ImVec2(x - 12, y0 - 8), ImVec2(x + pw, y0 + 22.0f * std::size(left) + 4),
-                     IM_COL32(10, 14, 20, 190), 6);
-    for (size_t i = 0; i < std::size(left); ++i) {
-        ui.text(x, y0 + 22.0f * static_cast<float>(i), left[i], 17, 0xffe8eef5);
-        ui.text(x + pw / 2, y0 + 22.0f * static_cast<float>(i), right[i], 17, 0xffe8eef5);
+    // The keys where the battle's interface leaves room (its panels when they show).
+    const UiSystem* shown = battle_view ? v.engine().find_subsystem<UiSystem>() : nullptr;
+    const KeysPanelPlace& place = v.keys_panel(shown ? interface_rects(*shown) : std::vector<Rect>{});
+    const Rect& r = place.rect;
+    dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), IM_COL32(10, 14, 20, 190), 6);
+    const std::vector<const char*> keys = all_keys();
+    const std::vector<float> columns = keys_columns(place.font, place.columns);
+    const size_t rows = (keys.size() + columns.size() - 1) / columns.size();
+    float x = r.x + kKeysPad;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        for (size_t i = c * rows; i < std::min(keys.size(), (c + 1) * rows); ++i)
+            ui.text(x, r.y + kKeysPad + place.font * kKeysLine * static_cast<float>(i - c * rows), keys[i], place.font,
+                    0xffe8eef5);
+        x += columns[c] + kKeysColumnGap;
     }
 }
 
@@ -339,7 +485,7 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
             if (auto* s = eng.find_subsystem<UiSystem>(); s && battle_view) {
                 paint_ui(*s, ui);
             }
-            paint(v, ui, static_cast<float>(window->width()), static_cast<float>(window->height()));
+            paint(v, ui, static_cast<float>(window->width()), static_cast<float>(window->height()), battle_view);
         });
         if (o.start_seconds > 0) v.jump_to(o.start_seconds);
         if (o.screenshot.empty())

@@ -4,6 +4,7 @@
 
 #include "engine/render/render_system.hpp"
 #include "engine/sim/replay.hpp"
+#include "engine/ui/draw_list.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,29 @@
 #include <string>
 
 namespace zk {
+
+class UiSystem;
+
+/// The viewer's keys panel: where it goes (pixels from the top left), its font size and
+/// how many columns it lays the keys in.
+struct KeysPanelPlace {
+    Rect rect;
+    float font = 17;
+    int columns = 2;
+};
+
+/// Where the keys panel goes in a `width` x `height` window: clear of `taken` (what the
+/// picture shows there already, pixels from the top left) and above the viewer's time
+/// bar and its lines. The larger font first (17, 15, 13 px), two columns before one; of
+/// the clear places the one nearest the middle just above the bar. When nothing is clear,
+/// the least covered place at the smallest size.
+KeysPanelPlace place_keys_panel(float width, float height, const std::vector<Rect>& taken);
+
+/// What the battle's interface covers on the screen this frame, which the viewer's own
+/// panels keep clear of: the screen canvases' panels (UiSystem::screen_panel_rects) and
+/// the drawing pass's framed windows; not the world's panels and marks, nor the pass's
+/// other drawings, which move with the view or come and go.
+std::vector<Rect> interface_rects(const UiSystem& ui);
 
 struct ReplayViewerOptions {
     std::filesystem::path content_dir;
@@ -73,6 +97,10 @@ public:
     }
     /// The tank the camera follows or orbits ("" for the battle and free cameras).
     std::string target_name();
+    /// Where the keys panel goes this frame, clear of `taken` (interface_rects when the
+    /// battle's interface shows): where it was while that stays clear and the window keeps
+    /// its size, so it does not wander; placed again otherwise.
+    const KeysPanelPlace& keys_panel(const std::vector<Rect>& taken);
 
     bool paused = false;
     bool help = true;
@@ -96,6 +124,8 @@ private:
     double start_time_ = 0; // the battle's game clock when it began
     int speed_index_;
     double budget_ = 0;
+    std::optional<KeysPanelPlace> keys_;
+    int keys_width_ = 0, keys_height_ = 0;
 };
 
 /// Where a camera looking at `look_at` from `eye` can stand: `eye` itself, or the point

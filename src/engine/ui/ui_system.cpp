@@ -561,6 +561,7 @@ void UiSystem::build_widget_list() {
         ctx.local_to_screen = e.to_screen;
         ctx.source = e.path;
         const size_t first_call = widgets_.calls.size();
+        e.first_call = first_call;
         for (const WidgetEntry::Drawer& d : e.drawers) {
             if (!alive(d.component)) continue;
             // A button tints the image on its own object (its target graphic).
@@ -587,6 +588,7 @@ void UiSystem::build_widget_list() {
                 widgets_.calls.push_back(std::move(frame));
             }
         }
+        e.end_call = widgets_.calls.size();
     };
     // Shown menu panels draw last; the rest of their canvases not at all.
     std::vector<size_t> on_top;
@@ -596,6 +598,7 @@ void UiSystem::build_widget_list() {
         if (n == world.size()) screen_widgets_begin_ = widgets_.calls.size();
         for (size_t i = g->begin; i < g->end; ++i) {
             WidgetEntry& e = entries_[i];
+            e.first_call = e.end_call = 0;
             RectTransform& rect = *e.rect;
             GameObject& go = rect.game_object();
             if (e.parent < 0) {
@@ -632,6 +635,57 @@ std::vector<const DrawCall*> UiSystem::painting_order() const {
     for (size_t i = split; i < widgets_.calls.size(); ++i) out.push_back(&widgets_.calls[i]);
     for (const DrawCall& c : gui_.calls)
         if (!c.world_mark) out.push_back(&c);
+    return out;
+}
+
+std::vector<Rect> UiSystem::screen_panel_rects() const {
+    const float screen = static_cast<float>(widgets_.screen_width) * static_cast<float>(widgets_.screen_height);
+    auto area = [](const Rect& r) { return r.width * r.height; };
+    std::vector<Rect> out;
+    for (const CanvasWidgets* g : groups_in_order(true)) {
+        // Per entry: the panel it belongs to (an index into `boxes`), -1 for the canvas
+        // and its layers.
+        std::vector<int> panel(g->end - g->begin, -1);
+        std::vector<Rect> boxes;
+        std::vector<bool> used;
+        for (size_t i = g->begin; i < g->end; ++i) {
+            const WidgetEntry& e = entries_[i];
+            if (e.parent < 0) continue;
+            const auto up = static_cast<size_t>(e.parent);
+            const bool under_layer = entries_[up].parent < 0 || area(entries_[up].rect->screen_rect()) > screen / 2;
+            if (under_layer && area(e.rect->screen_rect()) <= screen / 2) {
+                panel[i - g->begin] = static_cast<int>(boxes.size());
+                boxes.emplace_back();
+                used.push_back(false);
+            } else if (!under_layer) {
+                panel[i - g->begin] = panel[up - g->begin];
+            }
+            const int p = panel[i - g->begin];
+            if (p < 0) continue;
+            for (size_t c = e.first_call; c < e.end_call && c < widgets_.calls.size(); ++c) {
+                const DrawCall& call = widgets_.calls[c];
+                if (call.color.a < 0.05f || (call.kind == DrawKind::Text && call.text.empty())) continue;
+                const std::vector<Vec2> corners = call.corners();
+                Vec2 lo = corners[0], hi = corners[0];
+                for (const Vec2& q : corners) {
+                    lo = glm::min(lo, q);
+                    hi = glm::max(hi, q);
+                }
+                const Rect r{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+                if (r.width <= 0 || r.height <= 0 || area(r) > screen / 2) continue;
+                Rect& box = boxes[static_cast<size_t>(p)];
+                if (!used[static_cast<size_t>(p)]) {
+                    box = r;
+                    used[static_cast<size_t>(p)] = true;
+                } else {
+                    const Vec2 a = glm::min(box.min(), r.min()), b = glm::max(box.max(), r.max());
+                    box = {a.x, a.y, b.x - a.x, b.y - a.y};
+                }
+            }
+        }
+        for (size_t b = 0; b < boxes.size(); ++b)
+            if (used[b]) out.push_back(boxes[b]);
+    }
     return out;
 }
 

@@ -90,6 +90,12 @@ public:
     /// on top): the world-space panels, the pass's world marks, the screen canvases (and
     /// their shown menu panels), then the rest of the pass.
     std::vector<const DrawCall*> painting_order() const;
+    /// The panels the screen canvases show this frame, each the box round what it draws
+    /// (pixels from the top left): a panel is a child of a root canvas, or of a layer (a
+    /// widget over most of the screen, which lays panels out rather than being one), with
+    /// everything under it. Nearly transparent drawings, empty texts and drawings over
+    /// most of the screen (a fade) count for none.
+    std::vector<Rect> screen_panel_rects() const;
 
     // --- used by the gui:: functions
     struct GuiState {
@@ -177,6 +183,7 @@ private:
         bool placed = false;
         Mat4 to_screen{1};
         std::string path;
+        size_t first_call = 0, end_call = 0; // its calls in the widget list this frame
     };
     /// A root canvas and its widgets, entries_[begin, end), in drawing order, with the
     /// entries of its shown menu panels (ModalPanel), each [first, last) a panel's own.

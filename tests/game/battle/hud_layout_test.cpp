@@ -26,6 +26,7 @@
 #include "game/weapons/weapon_launcher.hpp"
 #include "game/weapons/reticle_clearance.hpp"
 #include "support/screenshot_run.hpp"
+#include "support/ui_rects.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,22 +47,8 @@ bool overlap(const zk::Rect& a, const zk::Rect& b) {
            b.y < a.y + a.height;
 }
 
-zk::Rect unite(const zk::Rect& a, const zk::Rect& b) {
-    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const float x1 = std::max(a.x + a.width, b.x + b.width),
-                y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-/// The screen rectangle of a widget and everything drawn under it.
-zk::Rect subtree_rect(const zk::RectTransform& r) {
-    zk::Rect out = r.screen_rect();
-    for (zk::Transform* child : r.game_object().transform().children())
-        if (child->game_object().active_in_hierarchy())
-            if (auto* c = child->game_object().get_component<zk::RectTransform>())
-                out = unite(out, subtree_rect(*c));
-    return out;
-}
+using zk_test::subtree_rect;
+using zk_test::unite;
 
 std::vector<Panel> hud_panels(zk::Engine& engine) {
     std::vector<Panel> out;

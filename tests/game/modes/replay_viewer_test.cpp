@@ -9,15 +9,18 @@
 #include "engine/core/game_object.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/render/screen.hpp"
 #include "engine/platform/replay_viewer.hpp"
 #include "engine/sim/harness.hpp"
 #include "engine/sim/replay.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/joystick.hpp"
 #include "engine/ui/ui_system.hpp"
 #include "game/menus/localization_manager.hpp"
 #include "support/run_command.hpp"
 #include "support/screenshot_run.hpp"
 #include "support/test_files.hpp"
+#include "support/ui_rects.hpp"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +294,60 @@ TEST_F(Viewer, TheStatusPanelSaysWhatEscapeDoesInTheViewerAndPauseInTheBattle) {
     for (int i = 0; i < 3; ++i)
         battle.tick(kFrame);
     EXPECT_EQ(escape_line(battle), pause);
+}
+
+// The keys panel in the battle camera's view keeps clear of the battle's interface on
+// every window shape from 4:3 to 21:9: of every panel of the HUD (the children of its
+// canvas and of its interface layer, each the box round what it and everything under it
+// draw, the radar's frame among them) and of the viewer's own time bar and lines; it
+// stays on the screen, and stays put from frame to frame.
+TEST_F(Viewer, TheKeysPanelKeepsClearOfTheBattlesInterfaceOnEveryWindowSize) {
+    const std::vector<std::pair<int, int>> sizes = {{800, 600},   {1024, 768},  {1280, 720}, {1280, 800},
+                                                    {1920, 1080}, {2340, 1080}, {2560, 1080}};
+    zk::Engine& e = v.engine();
+    auto crosses = [](const zk::Rect& a, const zk::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        zk::Screen::set_size(w, h);
+        v.set_window_size(w, h);
+        play(0.25);
+        const zk::KeysPanelPlace place = v.keys_panel(zk::interface_rects(e.subsystem<zk::UiSystem>()));
+        const zk::Rect k = place.rect;
+        EXPECT_GE(place.font, 10);
+        EXPECT_GE(k.x, 0);
+        EXPECT_GE(k.y, 0);
+        EXPECT_LE(k.x + k.width, w);
+        EXPECT_LE(k.y + k.height, h - 100) << "over the time bar, its line and the status line";
+        std::vector<std::string> parts;
+        for (zk::Transform* child : e.find("Canvas")->transform().children()) {
+            if (child->game_object().name != "UI") parts.push_back(child->game_object().path());
+            else
+                for (zk::Transform* part : child->children()) parts.push_back(part->game_object().path());
+        }
+        int checked = 0;
+        for (const std::string& part : parts) {
+            // What the panel draws, seen (not an empty text, not a clear image).
+            zk::Rect box;
+            bool drawn = false;
+            for (const zk::DrawCall& c : e.subsystem<zk::UiSystem>().widget_draw_list().calls)
+                if ((c.source == part || c.source.rfind(part + "/", 0) == 0) && c.color.a > 0.05f &&
+                    !(c.kind == zk::DrawKind::Text && c.text.empty())) {
+                    box = drawn ? zk_test::unite(box, c.rect) : c.rect;
+                    drawn = true;
+                }
+            if (!drawn) continue;
+            ++checked;
+            EXPECT_FALSE(crosses(k, box)) << part << " at " << box.x << "," << box.y << " " << box.width << "x"
+                                          << box.height << "; keys at " << k.x << "," << k.y << " " << k.width << "x"
+                                          << k.height;
+        }
+        EXPECT_GT(checked, 8) << "the HUD's panels were there to keep clear of";
+        play(0.1);
+        EXPECT_EQ(v.keys_panel(zk::interface_rects(e.subsystem<zk::UiSystem>())).rect, k) << "it stays put";
+    }
+    zk::Screen::set_size(1280, 720);
 }
 
 TEST(ViewerPictures, EachCameraShowsItsOwnViewAndTheTimeBarStandsAtTheMoment) {
