@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -44,6 +46,21 @@ float smooth(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
+/// A number from a file used as a count or size: its whole part, or a value outside
+/// every range checked after it when it does not fit an int (converting such a float
+/// straight to an int is undefined).
+int whole(float v) {
+    if (!(std::abs(v) < 2e9f)) return v < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+/// A number from a file used as a seed: its whole part wrapped to 32 bits, as an
+/// integer seed would be (a negative or huge float does not convert to unsigned).
+uint32_t seed_bits(float v) {
+    if (!(std::abs(v) < 9e18f)) return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(v));
+}
+
 float num(const Json& j, const char* key, float def) {
     if (!j.is_object() || !j.contains(key)) return def;
     const auto v = json_float(j[key]);
@@ -65,7 +82,7 @@ void replace_self(Json& j, const std::string& name) {
 
 std::string generate_heights(const Json& s, int r, std::vector<float>& h) {
     const std::string kind = s.contains("generator") && s["generator"].is_string() ? s["generator"].get<std::string>() : "hills";
-    const uint32_t seed = static_cast<uint32_t>(num(s, "seed", 1));
+    const uint32_t seed = seed_bits(num(s, "seed", 1));
     const float freq = num(s, "frequency", 3);
     const float flat_centre = num(s, "flat_centre", 0.15f);
     const float flat_level = num(s, "flat_level", 0);
@@ -242,7 +259,7 @@ bool Expander::terrain(const Json& t, const std::string& place) {
         return false;
     if (size < 10 || size > 4000) return fail(place + "/size", "expected a size of 10..4000 metres");
     if (height < 0 || height > 500) return fail(place + "/height", "expected a height of 0..500 metres");
-    const int r = static_cast<int>(res);
+    const int r = whole(res);
     if (r < 2 || r > 513) return fail(place + "/resolution", "expected 2..513 samples a side");
     std::vector<float> h;
     if (t.contains("height_image")) {
@@ -296,7 +313,9 @@ bool Expander::terrain(const Json& t, const std::string& place) {
     if (t.contains("color")) material["color"] = t["color"];
     comp["material"] = material;
     comp["texture_tile"] = num(t, "tile", 8);
-    comp["tree_count"] = static_cast<int>(num(t, "trees", 0));
+    const int trees = whole(num(t, "trees", 0));
+    if (trees < 0 || trees > 20000) return fail(place + "/trees", "expected 0..20000 trees");
+    comp["tree_count"] = trees;
     comp["detail_density"] = num(t, "grass", 0);
     if (t.contains("grass_distance")) comp["detail_distance"] = t["grass_distance"];
     if (t.contains("bands")) {
@@ -542,7 +561,7 @@ bool Expander::group(const Json& g, const std::string& place) {
         if (!l.contains("from") || !l.contains("to")) return fail(lp, "a line needs \"from\" and \"to\"");
         if (!floats(l["from"], a, 2, lp + "/from") || !floats(l["to"], b, 2, lp + "/to") || !number(l, "count", count, lp))
             return false;
-        const int n = static_cast<int>(count);
+        const int n = whole(count);
         if (n < 1 || n > 1000) return fail(lp + "/count", "expected 1..1000");
         const float turn = std::atan2(b[0] - a[0], b[1] - a[1]) * kRad2Deg;
         for (int i = 0; i < n; ++i) {
@@ -576,10 +595,10 @@ bool Expander::group(const Json& g, const std::string& place) {
                 clear.emplace_back(c[0], c[1], c[2]);
             }
         }
-        const int n = static_cast<int>(count);
+        const int n = whole(count);
         if (n < 0 || n > 5000) return fail(sp + "/count", "expected 0..5000");
         const bool turn = !s.contains("turn") || s["turn"] != false;
-        const uint32_t seed = static_cast<uint32_t>(seedf);
+        const uint32_t seed = seed_bits(seedf);
         // Tries a few times as many spots as wanted; the seed alone decides them.
         int made = 0;
         for (int k = 0; k < n * 8 && made < n; ++k) {

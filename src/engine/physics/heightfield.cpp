@@ -23,7 +23,8 @@ float Heightfield::height_at(const float* heights, int resolution, const Vec3& s
     if (!heights || resolution < 2 || size.x <= 0 || size.z <= 0) return 0;
     const float cells = static_cast<float>(resolution - 1);
     const float u = x / (size.x / cells), v = z / (size.z / cells);
-    if (u < 0 || v < 0 || u > cells || v > cells) return 0;
+    // Written so that a NaN position is outside too (it would not convert to an index).
+    if (!(u >= 0 && v >= 0 && u <= cells && v <= cells)) return 0;
     const int ix = std::min(static_cast<int>(u), resolution - 2);
     const int iz = std::min(static_cast<int>(v), resolution - 2);
     const float fx = u - ix, fz = v - iz;

@@ -175,6 +175,13 @@ TEST(MapFormat, ErrorsNameTheFileAndThePlaceInTheMap) {
         {"bad height image", R"({"terrain": {"height_image": "absent"}})", "scenes/m.json", "/map/terrain/height_image",
          "maps/absent.png: cannot read the image"},
         {"bad look colour", R"({"look": {"sky": [1, 2]}})", "scenes/m.json", "/map/look/sky", "expected a list of 3"},
+        // Counts and sizes far beyond an int are refused like any other out of range.
+        {"resolution beyond an int", R"({"terrain": {"resolution": 1e30}})", "scenes/m.json", "/map/terrain/resolution",
+         "expected 2..513"},
+        {"too many trees", "{" + g.substr(0, g.size() - 1) + R"(, "trees": 1e30}})", "scenes/m.json",
+         "/map/terrain/trees", "expected 0..20000 trees"},
+        {"scatter count beyond an int", R"({"place": [{"template": "Post", "scatter": {"count": -1e30}}]})",
+         "scenes/m.json", "/map/place/0/scatter/count", "expected 0..5000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
