@@ -3,6 +3,7 @@
 
 #include "engine/content/content.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/math/hash.hpp"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -30,7 +31,7 @@ std::string synthesise(const nlohmann::json& j, AudioClip& clip) {
     const float f0 = num("frequency", 440), f1 = num("frequency_end", f0);
     const float attack = std::max(0.0005f, num("attack", 0.005f)), decay = std::max(0.001f, num("decay", duration));
     const float volume = num("volume", 0.8f);
-    uint32_t rng = static_cast<uint32_t>(num("seed", 1)) * 2654435761u + 1;
+    uint32_t rng = seed_bits(num("seed", 1)) * 2654435761u + 1;
     const auto n = static_cast<size_t>(duration * AudioClip::kFrequency);
     clip.samples.resize(n * AudioClip::kChannels);
     double phase = 0;

@@ -54,13 +54,6 @@ int whole(float v) {
     return static_cast<int>(v);
 }
 
-/// A number from a file used as a seed: its whole part wrapped to 32 bits, as an
-/// integer seed would be (a negative or huge float does not convert to unsigned).
-uint32_t seed_bits(float v) {
-    if (!(std::abs(v) < 9e18f)) return 0;
-    return static_cast<uint32_t>(static_cast<int64_t>(v));
-}
-
 float num(const Json& j, const char* key, float def) {
     if (!j.is_object() || !j.contains(key)) return def;
     const auto v = json_float(j[key]);

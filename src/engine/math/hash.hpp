@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace zk {
@@ -13,6 +14,14 @@ constexpr uint32_t mix_bits(uint32_t x) {
     x *= 0x846ca68bu;
     x ^= x >> 16;
     return x;
+}
+
+/// A number read from a file used as a seed: its whole part wrapped to 32 bits, as an
+/// integer seed would be; 0 for one beyond any integer or NaN. (A negative or huge
+/// float converted straight to an unsigned is undefined.)
+inline uint32_t seed_bits(double v) {
+    if (!(std::abs(v) < 9e18)) return 0;
+    return static_cast<uint32_t>(static_cast<int64_t>(v));
 }
 
 } // namespace zk
