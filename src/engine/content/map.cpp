@@ -184,17 +184,18 @@ private:
         if (!j.is_array() || static_cast<int>(j.size()) != n)
             return fail(place, "expected a list of " + std::to_string(n) + " numbers, found " + j.dump().substr(0, 60));
         for (int i = 0; i < n; ++i) {
-            const auto f = json_float(j[static_cast<size_t>(i)]);
-            if (!f) return fail(place + "/" + std::to_string(i), "expected a number, found " + json_kind(j[static_cast<size_t>(i)]));
-            v[i] = *f;
+            double d = 0;
+            if (auto e = internal::real_from_json(j[static_cast<size_t>(i)], false, d); !e.empty())
+                return fail(place + "/" + std::to_string(i), e);
+            v[i] = static_cast<float>(d);
         }
         return true;
     }
     bool number(const Json& j, const char* key, float& v, const std::string& place) {
         if (!j.contains(key)) return true;
-        const auto f = json_float(j[key]);
-        if (!f) return fail(place + "/" + key, "expected a number, found " + json_kind(j[key]));
-        v = *f;
+        double d = 0;
+        if (auto e = internal::real_from_json(j[key], false, d); !e.empty()) return fail(place + "/" + key, e);
+        v = static_cast<float>(d);
         return true;
     }
     bool only_keys(const Json& j, const std::set<std::string>& keys, const std::string& place) {
@@ -615,6 +616,8 @@ bool Expander::group(const Json& g, const std::string& place) {
         o["name"] = spots.size() == 1 ? name : name + std::to_string(i + 1);
         replace_self(o, o["name"].get<std::string>());
         const Vec3 sc = Vec3(scale[0], scale[1], scale[2]) * s.s;
+        if (!std::isfinite(sc.x) || !std::isfinite(sc.y) || !std::isfinite(sc.z))
+            return fail(s.place, "the placement's scale times the spot's is out of range for a float");
         const float y = footing(s.x, s.z, sc.x * 0.5f, sc.z * 0.5f, s.turn) + lift;
         o["position"] = {s.x, y, s.z};
         if (s.turn != 0) o["rotation"] = {0, s.turn, 0};

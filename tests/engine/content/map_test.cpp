@@ -182,6 +182,11 @@ TEST(MapFormat, ErrorsNameTheFileAndThePlaceInTheMap) {
          "/map/terrain/trees", "expected 0..20000 trees"},
         {"scatter count beyond an int", R"({"place": [{"template": "Post", "scatter": {"count": -1e30}}]})",
          "scenes/m.json", "/map/place/0/scatter/count", "expected 0..5000"},
+        {"spot beyond a float", R"({"place": [{"template": "Post", "at": [[0, 1e39]]}]})", "scenes/m.json",
+         "/map/place/0/at/0/1", "the number 1e+39 is out of range for a float"},
+        {"scale times spot beyond a float",
+         R"({"place": [{"template": "Post", "scale": [3e38, 1, 1], "at": [[0, 0, 0, 3e38, 1, 1]]}]})", "scenes/m.json",
+         "/map/place/0/at/0", "out of range for a float"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
