@@ -237,7 +237,10 @@ TEST(InvasionRule, WavesGrowAndTheLastDestroyedWinsAndAStandingWaveIsJoinedByThe
     EXPECT_EQ(w->left, w->first);
     destroy_wave();
     EXPECT_EQ(w->left, 0);
-    for (int k = 2; k <= w->waves; ++k) {
+    // The last wave destroyed ends the battle and loads the result scene, which frees the
+    // rule: its wave count is read before.
+    const int waves = w->waves;
+    for (int k = 2; k <= waves; ++k) {
         SCOPED_TRACE(k);
         run_until([&] { return w->wave == k; }, w->pause + 1);
         ASSERT_EQ(w->wave, k);
