@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.hpp"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace zk {
@@ -23,6 +24,13 @@ namespace {
 
 /// The frame round the button keyboard or pad navigation has selected.
 constexpr Color kNavigationFrameColor{1, 0.85f, 0.3f, 1};
+
+/// The four edges of that frame, 3 units wide, just outside `r`: top, bottom, left, right.
+std::array<Rect, 4> navigation_frame_edges(const Rect& r) {
+    const float w = 3;
+    return {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
+            Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}};
+}
 
 /// The live entries of a registry, dropping those gone or switched off.
 template <class T> std::vector<T*> live_entries(std::vector<Ref<T>>& list) {
@@ -575,10 +583,7 @@ void UiSystem::build_widget_list() {
         // The keyboard's selection wears a frame around the button's own picture.
         if (e.button && alive(e.button) && e.button->nav_selected && widgets_.calls.size() > first_call) {
             const DrawCall base = widgets_.calls[first_call];
-            const Rect r = base.rect;
-            const float w = 3;
-            for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
-                                     Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
+            for (const Rect& edge : navigation_frame_edges(base.rect)) {
                 DrawCall frame;
                 frame.kind = DrawKind::Image;
                 frame.rect = edge;
@@ -754,9 +759,7 @@ void UiSystem::note_gui_button(const std::string& label, const Rect& r) {
     current_buttons_.push_back({Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}, label});
     if (gui_selection_.empty() || label != gui_selection_) return;
     // The keyboard's selection wears the same frame as a selected widget button.
-    const float w = 3;
-    for (const Rect& edge : {Rect{r.x - w, r.y - w, r.width + 2 * w, w}, Rect{r.x - w, r.y + r.height, r.width + 2 * w, w},
-                             Rect{r.x - w, r.y, w, r.height}, Rect{r.x + r.width, r.y, w, r.height}}) {
+    for (const Rect& edge : navigation_frame_edges(r)) {
         DrawCall frame;
         frame.kind = DrawKind::Image;
         frame.rect = edge;

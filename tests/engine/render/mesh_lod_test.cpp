@@ -18,6 +18,15 @@ using namespace zk;
 
 namespace {
 
+/// A hidden window of the given size for the tests that draw with the real renderer.
+std::unique_ptr<Window> open_hidden_window(int width, int height, std::string& error) {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.hidden = true;
+    return Window::open(o, error);
+}
+
 TEST(MeshLod, RoundPrimitivesCarryCoarserFormsOfTheSameShapeFacingOut) {
     for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder,
                                PrimitiveType::Cone}) {
@@ -59,12 +68,8 @@ TEST(MeshLod, RoundPrimitivesCarryCoarserFormsOfTheSameShapeFacingOut) {
 // triangles drawn are the full sphere's near and the coarser forms' farther out, from
 // distances in radii over the level's lod bias.
 TEST(MeshLod, FarObjectsAreDrawnWithTheirCoarserFormsByTheQualityLevelsBias) {
-    WindowOptions o;
-    o.width = 160;
-    o.height = 120;
-    o.hidden = true;
     std::string error;
-    auto window = Window::open(o, error);
+    auto window = open_hidden_window(160, 120, error);
     ASSERT_TRUE(window) << error;
     {
         Engine engine(EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});
@@ -114,12 +119,8 @@ TEST(MeshLod, FarObjectsAreDrawnWithTheirCoarserFormsByTheQualityLevelsBias) {
 // coarser: the skirts leave no gap where two forms meet, so no pixel of the clear colour
 // shows below the ground's top edge in any column.
 TEST(MeshLod, TerrainPatchesAtDifferentDetailLeaveNoGapBetweenThem) {
-    WindowOptions o;
-    o.width = 640;
-    o.height = 360;
-    o.hidden = true;
     std::string error;
-    auto window = Window::open(o, error);
+    auto window = open_hidden_window(640, 360, error);
     ASSERT_TRUE(window) << error;
     {
         Engine engine(EngineConfig{ZOLVEK_SOURCE_DIR "/content", 1, false});

@@ -53,6 +53,13 @@ struct Game {
         for (float t = 0; t < seconds - 1e-4f; t += kDt) engine->tick(kDt);
     }
     zk::UiSystem& ui() { return engine->subsystem<zk::UiSystem>(); }
+    /// A key pressed for one frame and released in the next.
+    void key(const char* name) {
+        engine->input.set_key(name, true);
+        run(kDt);
+        engine->input.set_key(name, false);
+        run(kDt);
+    }
     void click(const std::string& path) {
         ASSERT_EQ(ui().script_click(path), "");
         run(kDt);
@@ -477,12 +484,7 @@ TEST(SceneFlow, TheDifficultyScreenAnswersTheArrowsTabThePadReturnAndEscape) {
     g.run(kDt);
     auto* nav = g.engine->find("DifficultyScreen")->get_component<zk::MenuNavigation>();
     ASSERT_NE(nav, nullptr);
-    auto key = [&](const char* k) {
-        g.engine->input.set_key(k, true);
-        g.run(kDt);
-        g.engine->input.set_key(k, false);
-        g.run(kDt);
-    };
+    auto key = [&](const char* k) { g.key(k); };
     EXPECT_EQ(nav->gui_selected, "") << "nothing is selected before a key";
     EXPECT_FALSE(framed(g.ui(), "Easy"));
     key("Tab");
@@ -556,12 +558,7 @@ TEST(SceneFlow, TheProfileScreensSettingsAndGalleryAnswerTheKeysAndEscapeGoesBac
         g.run(kDt);
         auto* nav = g.engine->find(c.navigator)->get_component<zk::MenuNavigation>();
         ASSERT_NE(nav, nullptr);
-        auto key = [&](const char* k) {
-            g.engine->input.set_key(k, true);
-            g.run(kDt);
-            g.engine->input.set_key(k, false);
-            g.run(kDt);
-        };
+        auto key = [&](const char* k) { g.key(k); };
         auto selected = [&] { return nav->selected ? nav->selected->game_object().path() : std::string("none"); };
         const size_t buttons = nav->buttons().size();
         ASSERT_GE(buttons, 2u);
@@ -618,12 +615,7 @@ TEST(SceneFlow, TheLegacyMenusDrawnButtonsAndItsBackButtonAreAllReachedByTheKeys
     g.run(kDt);
     auto* nav = g.engine->find("Canvas")->get_component<zk::MenuNavigation>();
     ASSERT_NE(nav, nullptr);
-    auto key = [&](const char* k) {
-        g.engine->input.set_key(k, true);
-        g.run(kDt);
-        g.engine->input.set_key(k, false);
-        g.run(kDt);
-    };
+    auto key = [&](const char* k) { g.key(k); };
     auto selected = [&] { return nav->selected ? nav->selected->game_object().path() : nav->gui_selected; };
     key("Tab");
     EXPECT_EQ(selected(), "Canvas/BackButton") << "its first button";
