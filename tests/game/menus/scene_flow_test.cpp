@@ -53,6 +53,15 @@ struct Game {
         for (float t = 0; t < seconds - 1e-4f; t += kDt) engine->tick(kDt);
     }
     zk::UiSystem& ui() { return engine->subsystem<zk::UiSystem>(); }
+    /// The scene started again on a cleared profile holding this money and these free
+    /// entries (the menu reads the totals when it starts).
+    void restart_on_profile(int money, int free_entries) {
+        profile().clear();
+        profile().set_all({{ProfileKey::Money, money}, {ProfileKey::jiangli, free_entries}});
+        ASSERT_FALSE(engine->load_scene_now(engine->scene_name()));
+        loads.clear();
+        run(kDt);
+    }
     /// A key pressed for one frame and released in the next.
     void key(const char* name) {
         engine->input.set_key(name, true);
@@ -116,12 +125,7 @@ TEST(SceneFlow, ModeButtonsChargeTheFeeOrAFreeEntryAndOpenTheirLoadingScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button + std::string(" money ") + std::to_string(c.money));
         Game g("zolvek_menu");
-        profile().clear();
-        profile().set_all({{ProfileKey::Money, c.money}, {ProfileKey::jiangli, c.free_entries}});
-        // The menu loads the totals when it starts; start it again on this profile.
-        ASSERT_FALSE(g.engine->load_scene_now("zolvek_menu"));
-        g.loads.clear();
-        g.run(kDt);
+        ASSERT_NO_FATAL_FAILURE(g.restart_on_profile(c.money, c.free_entries));
         MobileCtrl::MobilePeizhi = true;
         g.click("Canvas/Battles");
         ASSERT_TRUE(g.shown("Canvas/Mode"));
@@ -169,11 +173,7 @@ TEST(SceneFlow, ModeButtonsChargeWhatTheProfileFileHoldsNotAStaleMirror) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Game g("zolvek_menu");
-        profile().clear();
-        profile().set_all({{ProfileKey::Money, c.money}, {ProfileKey::jiangli, c.free_entries}});
-        ASSERT_FALSE(g.engine->load_scene_now("zolvek_menu"));
-        g.loads.clear();
-        g.run(kDt);
+        ASSERT_NO_FATAL_FAILURE(g.restart_on_profile(c.money, c.free_entries));
         ASSERT_EQ(zongMS::zongmoney, c.money) << "the menu read the file when it started";
         {
             zk::ProfileStore other(profile().file());
