@@ -266,7 +266,7 @@ TEST(ShowcaseCamera, TheMenuFramesTheTankClearOfTheButtonsAtEveryScreenShape) {
                              "DeviceCanvas/GalleryButton", "DeviceCanvas/ReplaysButton"};
     const char* row[] = {"Canvas/StartButton", "Canvas/Battles", "Canvas/MapsButton", "Canvas/SettingsButton",
                          "Canvas/QuitButton"};
-    for (const auto [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2560, 1080}}) {
+    for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1024, 768}, std::pair{1280, 720}, std::pair{2560, 1080}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Screen::set_size(w, h);
         Scene s("zolvek_menu");

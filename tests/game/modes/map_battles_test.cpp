@@ -100,7 +100,9 @@ const MapBattle kMaps[] = {
          EXPECT_EQ(e.find_objects_of_type<TeamRed>().size(), 4u);
          EXPECT_EQ(e.find_objects_of_type<TeamBlue>().size(), 4u);
          for (Tank* t : e.find_objects_of_type<Tank>())
-             if (!t->get_component<TankAutopilot>()) EXPECT_EQ(t->HP, 300) << t->game_object().name << ": equal tanks";
+             if (!t->get_component<TankAutopilot>()) {
+                 EXPECT_EQ(t->HP, 300) << t->game_object().name << ": equal tanks";
+             }
      }},
     {"Invasion", 600, [](zk::Engine& e) { // growing waves
          InvasionWaves* w = one<InvasionWaves>(e);
@@ -139,7 +141,9 @@ TEST_P(MapBattles, EndsInAResultSceneWithinItsClockForThreeSeedsTheSameEachTime)
         EXPECT_TRUE(r.autopilot);
         EXPECT_TRUE(r.result_scene == "Gameover" || r.result_scene == "GameOver" || r.result_scene == "gameover_shibai")
             << "ended in '" << r.result_scene << "' after " << r.time << " s";
-        if (m.clock > 0) EXPECT_LE(r.time, m.clock + 1.5);
+        if (m.clock > 0) {
+            EXPECT_LE(r.time, m.clock + 1.5);
+        }
         if (seed == 1) {
             auto again = load(seed);
             ASSERT_TRUE(again);

@@ -119,7 +119,9 @@ TEST_F(LauncherAiming, AHeldLockIsDroppedBeyondTheLockRangeOrOutsideTheCone) {
         gun->transform().set_rotation(zk::euler(0, c.gun_yaw, 0));
         run(kDt);
         EXPECT_EQ(gun->target.get() == &e, c.kept);
-        if (!c.kept) EXPECT_NEAR(gun->timetolockcount, engine.time.time, 0.02);
+        if (!c.kept) {
+            EXPECT_NEAR(gun->timetolockcount, engine.time.time, 0.02);
+        }
         engine.destroy(e);
         gun->Unlock();
         run(kDt);
