@@ -40,6 +40,8 @@ bool& window_alpha_flag() {
 // Shaders
 
 const char* kLitVert = R"(#version 330 core
+// Depth the shadow test takes off a point, so a lit face does not shadow itself.
+#define SHADOW_BIAS 0.0015
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
@@ -55,7 +57,9 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec2 v_uv_bump;
 out vec4 v_color;
-out vec4 v_light;
+// Where the point falls in the shadow map (0..1 across, its depth less the bias). The
+// light's projection is orthographic, so this is exact per vertex and interpolated.
+out vec3 v_shadow;
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     v_world = w.xyz;
@@ -63,18 +67,19 @@ void main() {
     v_uv = a_uv * u_main_st.xy + u_main_st.zw;
     v_uv_bump = a_uv * u_bump_st.xy + u_bump_st.zw;
     v_color = a_color;
-    v_light = u_light_vp * w;
+    v_shadow = (u_light_vp * w).xyz * 0.5 + 0.5 - vec3(0.0, 0.0, SHADOW_BIAS);
     gl_Position = u_view_proj * w;
 }
 )";
 
 const char* kLitFrag = R"(#version 330 core
+#define SHADOW_BIAS 0.0015
 in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec2 v_uv_bump;
 in vec4 v_color;
-in vec4 v_light;
+in vec3 v_shadow;
 uniform sampler2D u_main;
 uniform sampler2D u_bump;
 uniform sampler2DShadow u_shadow;
@@ -96,9 +101,8 @@ float shadow_factor() {
 #if SHADOWS == 0
     return 1.0;
 #else
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    p.z -= 0.0015;
+    vec3 p = v_shadow;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0 - SHADOW_BIAS) return 1.0;
 #if SHADOWS == 1
     float lit = texture(u_shadow, p);
 #else
@@ -158,21 +162,31 @@ const char* kDepthFrag = R"(#version 330 core
 void main() {}
 )";
 
-/// A triangle covering the screen at clip depth `z`, handing its normalised device
-/// coordinates to the fragment shader.
-std::string full_screen_vertex(const char* z) {
-    return std::string(R"(#version 330 core
+/// A triangle covering the screen, handing its normalised device coordinates to the
+/// fragment shader.
+const char* kFullScreenVert = R"(#version 330 core
 out vec2 v_ndc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     v_ndc = p * 2.0 - 1.0;
-    gl_Position = vec4(v_ndc, )") +
-           z + ", 1.0);\n}\n";
+    gl_Position = vec4(v_ndc, 0.0, 1.0);
 }
+)";
+
+// The sky's vertices carry the far plane's point under them (homogeneous, so it
+// interpolates exactly); each pixel only divides and normalises.
+const char* kSkyVert = R"(#version 330 core
+uniform mat4 u_inv_view_proj;
+out vec4 v_far;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_far = u_inv_view_proj * vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
 
 const char* kSkyFrag = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
+in vec4 v_far;
 uniform vec3 u_cam_pos;
 uniform vec3 u_sky;
 uniform vec3 u_horizon;
@@ -180,8 +194,7 @@ uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 out vec4 o_color;
 void main() {
-    vec4 far = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - u_cam_pos);
+    vec3 dir = normalize(v_far.xyz / v_far.w - u_cam_pos);
     float up = dir.y;
     vec3 col = up >= 0.0 ? mix(u_horizon, u_sky, pow(clamp(up, 0.0, 1.0), 0.55))
                          : mix(u_horizon, u_horizon * 0.55, clamp(-up * 4.0, 0.0, 1.0));
@@ -379,8 +392,8 @@ struct RenderSystem::Gpu {
         depth.build(kDepthVert, kDepthFrag);
         // The sky sits on the far plane and is drawn after the opaque objects, so only
         // the pixels nothing covers run its shader.
-        sky.build(full_screen_vertex("1.0").c_str(), kSkyFrag);
-        post.build(full_screen_vertex("0.0").c_str(), kPostFrag);
+        sky.build(kSkyVert, kSkyFrag);
+        post.build(kFullScreenVert, kPostFrag);
         glGenVertexArrays(1, &empty_vao);
         glGenVertexArrays(1, &dyn_vao);
         glGenBuffers(1, &dyn_vbo);
@@ -494,9 +507,8 @@ struct RenderSystem::Gpu {
         scene_fbo = ms_fbo = scene_color = scene_depth = ms_color = ms_depth = 0;
     }
 
-    /// `hdr`: values above 1 survive (tone mapping needs them). The frame always asks
-    /// for it, so enabling an effect never rebuilds the targets; on llvmpipe RGBA16F
-    /// measured no slower than RGBA8 here.
+    /// `hdr`: values above 1 survive (tone mapping needs them; the frame asks for it
+    /// only where a camera tone-maps).
     void ensure_targets(int w, int h, int samples, bool hdr) {
         if (w == scene_w && h == scene_h && samples == scene_samples && hdr == scene_hdr) return;
         free_targets();
@@ -548,7 +560,9 @@ struct RenderSystem::Gpu {
         if (!shadow_tex) glGenTextures(1, &shadow_tex);
         shadow_size = size;
         glBindTexture(GL_TEXTURE_2D, shadow_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        // 16 bits resolve the light's depth range to a few millimetres, far finer than
+        // the shadow bias, and halve what each lookup reads.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -705,7 +719,23 @@ void RenderSystem::render(Engine& engine) {
     const float scale = QualitySettings::render_scale();
     const int tw = std::max(1, static_cast<int>(std::lround(static_cast<float>(sw) * scale)));
     const int th = std::max(1, static_cast<int>(std::lround(static_cast<float>(sh) * scale)));
-    g.ensure_targets(tw, th, QualitySettings::anti_aliasing(), q.high_range);
+    // Where no camera has an effect or a copy of its picture, the image is full size and
+    // not multisampled, the cameras draw straight onto the screen: the copy would move
+    // every pixel once more for nothing.
+    bool tone_mapped = false, effects = false;
+    for (Camera* cam : cameras) {
+        auto* tone = cam->get_component<Tonemapping>();
+        auto* curves = cam->get_component<ColorCorrectionCurves>();
+        if (tone && tone->is_active_and_enabled()) tone_mapped = true;
+        if (tone_mapped || (curves && curves->is_active_and_enabled())) effects = true;
+        for (CameraImageCopy* copy : cam->game_object().get_components<CameraImageCopy>())
+            if (copy->is_active_and_enabled()) effects = true;
+    }
+    const bool see_through = see_through_key && window_alpha();
+    const bool direct = !effects && !see_through && tw == sw && th == sh && QualitySettings::anti_aliasing() == 0;
+    // A high-range image only pays where a camera maps it down to the screen's range;
+    // without tone mapping the copy clamps it as an 8-bit image would.
+    if (!direct) g.ensure_targets(tw, th, QualitySettings::anti_aliasing(), q.high_range && tone_mapped);
     const float to_tw = static_cast<float>(tw) / static_cast<float>(std::max(sw, 1));
     const float to_th = static_cast<float>(th) / static_cast<float>(std::max(sh, 1));
 
@@ -729,7 +759,6 @@ void RenderSystem::render(Engine& engine) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, sw, sh);
     // A see-through window shows the desktop where no camera draws.
-    const bool see_through = see_through_key && window_alpha();
     glClearColor(0, 0, 0, see_through ? 0 : 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -938,10 +967,10 @@ void RenderSystem::render(Engine& engine) {
         }
         pass_done(0);
 
-        // --- the scene image, always drawn into the texture (see ensure_targets), then
-        // copied to the screen through the camera's effects.
-        const bool ms = g.ms_fbo != 0;
-        glBindFramebuffer(GL_FRAMEBUFFER, ms ? g.ms_fbo : g.scene_fbo);
+        // --- the scene image: onto the screen, or into the texture (see ensure_targets)
+        // to be copied there through the camera's effects.
+        const bool ms = !direct && g.ms_fbo != 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : ms ? g.ms_fbo : g.scene_fbo);
         glViewport(ix, iy, iw, ih);
         glEnable(GL_SCISSOR_TEST);
         glScissor(ix, iy, iw, ih);
@@ -1147,6 +1176,14 @@ void RenderSystem::render(Engine& engine) {
             glBlitFramebuffer(ix, iy, ix + iw, iy + ih, ix, iy, ix + iw, iy + ih, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         pass_done(5);
+
+        if (direct) {
+            glDisable(GL_SCISSOR_TEST);
+            pass_done(6);
+            ++cam->frames_rendered;
+            ++stats_.cameras;
+            continue;
+        }
 
         // --- onto the screen, through the camera's effects
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

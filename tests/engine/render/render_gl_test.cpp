@@ -91,6 +91,40 @@ TEST_F(GlScene, ViewportLimitsTheCameraToItsRectangle) {
     EXPECT_EQ(pixel(150, 5), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
+// Without effects the cameras draw straight onto the screen; a copy of the picture
+// sends them through the scene image instead. Both give the same picture, a second
+// camera's corner over the first one's included, and the frame may switch either way.
+TEST_F(GlScene, StraightDrawAndSceneImageGiveTheSamePicture) {
+    renderer->material().shader = ShaderKind::Standard;
+    auto& corner = engine->create_object("Corner");
+    corner.transform().set_position({1, 0.5f, 0});
+    auto& inset = corner.add_component<Camera>();
+    inset.clear_flags = CameraClear::Depth;
+    inset.depth = 1;
+    inset.rect = {0, 0, 0.5f, 0.5f};
+
+    frame();
+    const auto straight = window->read_pixels();
+    EXPECT_EQ(engine->subsystem<RenderSystem>().last_frame().cameras, 2);
+
+    // A copy that adds nothing to the picture: fully transparent.
+    auto& copy = camera->game_object().add_component<CameraImageCopy>();
+    copy.material.shader = ShaderKind::Transparent;
+    copy.material.set_color({1, 0, 0, 0});
+    frame();
+    EXPECT_EQ(copy.copies, 1u);
+    const auto through_image = window->read_pixels();
+    ASSERT_EQ(through_image.size(), straight.size());
+    int differing = 0;
+    for (size_t i = 0; i < straight.size(); ++i)
+        if (std::abs(static_cast<int>(straight[i]) - static_cast<int>(through_image[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0);
+
+    copy.set_enabled(false);
+    frame();
+    EXPECT_EQ(window->read_pixels(), straight);
+}
+
 // A lower render scale draws the scene image smaller and stretches it over the same
 // place: the picture keeps its layout (the quad in the middle, the clear colour round
 // it, the camera's rectangle where it was), at every level's scale and the smallest.
