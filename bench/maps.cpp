@@ -142,6 +142,7 @@ void BM_MapFrameRendered(benchmark::State& state) {
         const std::string name = zk::RenderStats::kPassNames[p];
         state.counters["ms_" + name] = merged.passes.pass_ms[p];
         state.counters["tri_" + name] = static_cast<double>(merged.passes.pass_triangles[p]);
+        state.counters["calls_" + name] = merged.passes.pass_draw_calls[p];
     }
     state.counters["ms_hud"] = merged.hud_ms;
     state.SetLabel(map_of(state));
