@@ -257,7 +257,7 @@ const char* const kKeysLeft[] = {"Space  pause / play", ", .  slower / faster (1
                                  "Home End  start / end", "click the bar  jump there"};
 const char* const kKeysRight[] = {"C  camera: battle, follow, orbit, free", "Tab  next tank to orbit",
                                   "drag / wheel  turn / distance", "W A S D Q E  move (free camera)",
-                                  "H  hide these keys", "Esc  quit"};
+                                  "H  hide these keys", "Esc  close the replay"};
 // Its measures: a character of a key line is about 0.37 font sizes wide (0.40
 // keeps room), a line is 1.25 font sizes; the room between columns, the padding and the
 // room kept round the panel in pixels.
