@@ -20,6 +20,7 @@
 #include "engine/sim/replay.hpp"
 #include "engine/ui/ui_system.hpp"
 
+#include <epoxy/gl.h>
 #include <imgui.h>
 
 #include <SDL.h>
@@ -393,9 +394,62 @@ const KeysPanelPlace& ReplayViewer::keys_panel(const std::vector<Rect>& taken) {
     return *keys_;
 }
 
+Rect fit_picture(int width, int height, int picture_width, int picture_height) {
+    if (picture_width <= 0 || picture_height <= 0) return {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const double scale = std::min(static_cast<double>(width) / picture_width, static_cast<double>(height) / picture_height);
+    const int w = std::clamp(static_cast<int>(std::lround(picture_width * scale)), 1, std::max(width, 1));
+    const int h = std::clamp(static_cast<int>(std::lround(picture_height * scale)), 1, std::max(height, 1));
+    return {static_cast<float>((width - w) / 2), static_cast<float>((height - h) / 2), static_cast<float>(w),
+            static_cast<float>(h)};
+}
+
 namespace {
 
-void paint(ReplayViewer& v, UiOverlay& ui, float w, float h, bool battle_view) {
+/// The battle's picture at the screen size it was recorded at, when the window has
+/// another: the scene and the battle's interface are drawn into it, then it is shown
+/// scaled into the window (fit_picture) under the viewer's own panels.
+struct BattlePicture {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+
+    ~BattlePicture() { release(); }
+    void release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        GLuint buffers[] = {color, depth};
+        if (color || depth) glDeleteRenderbuffers(2, buffers);
+        fbo = color = depth = 0;
+        width = height = 0;
+    }
+    /// Made (again) at `w` x `h`; false when the driver cannot.
+    bool ensure(int w, int h) {
+        if (fbo && w == width && h == height) return true;
+        release();
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenRenderbuffers(1, &color);
+        glBindRenderbuffer(GL_RENDERBUFFER, color);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            release();
+            return false;
+        }
+        width = w;
+        height = h;
+        return true;
+    }
+};
+
+/// `picture`: where the battle's picture (`battle_width` wide) lies in the window, so the
+/// keys panel keeps clear of the battle's interface where it shows.
+void paint(ReplayViewer& v, UiOverlay& ui, float w, float h, bool battle_view, const Rect& picture,
+           float battle_width) {
     ImDrawList& dl = ui.draw_list();
     const Replay& replay = v.replay();
     // The time bar along the bottom.
@@ -421,7 +475,10 @@ void paint(ReplayViewer& v, UiOverlay& ui, float w, float h, bool battle_view) {
     if (!v.help) return;
     // The keys where the battle's interface leaves room (its panels when they show).
     const UiSystem* shown = battle_view ? v.engine().find_subsystem<UiSystem>() : nullptr;
-    const KeysPanelPlace& place = v.keys_panel(shown ? interface_rects(*shown) : std::vector<Rect>{});
+    std::vector<Rect> taken = shown ? interface_rects(*shown) : std::vector<Rect>{};
+    const float scale = battle_width > 0 ? picture.width / battle_width : 1;
+    for (Rect& r : taken) r = {picture.x + r.x * scale, picture.y + r.y * scale, r.width * scale, r.height * scale};
+    const KeysPanelPlace& place = v.keys_panel(taken);
     const Rect& r = place.rect;
     dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), IM_COL32(10, 14, 20, 190), 6);
     const std::vector<const char*> keys = all_keys();
@@ -476,7 +533,18 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
         }
         UiOverlay overlay(window->handle(), window->gl_context());
         window->on_event = [&](const SDL_Event& e) { overlay.process_event(e); };
-        const int painter = UiOverlay::add_painter([&v, &window](Engine& eng, UiOverlay& ui) {
+        // The battle is laid out for the screen size it was recorded at (its aim and its
+        // state depend on it). In a window of another size its picture, the scene and the
+        // battle's interface, is drawn at that size offscreen and shown scaled to fit;
+        // the viewer's own panels are laid out for the window and drawn over it.
+        BattlePicture offscreen;
+        bool scaled = false;
+        Rect picture{0, 0, static_cast<float>(window->width()), static_cast<float>(window->height())};
+        const UiOverlay::Painter panels = [&v, &window, &picture](Engine& eng, UiOverlay& ui) {
+            paint(v, ui, static_cast<float>(window->width()), static_cast<float>(window->height()),
+                  !eng.subsystem<RenderSystem>().view_override, picture, static_cast<float>(Screen::width()));
+        };
+        const int painter = UiOverlay::add_painter([&scaled, &panels](Engine& eng, UiOverlay& ui) {
             // The battle's interface belongs to the battle camera: the reticle and lead
             // marks show where that view's gun aims, the target brackets and the panels
             // over the tanks are placed by that view. Over the viewer's own cameras they
@@ -485,8 +553,18 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
             if (auto* s = eng.find_subsystem<UiSystem>(); s && battle_view) {
                 paint_ui(*s, ui);
             }
-            paint(v, ui, static_cast<float>(window->width()), static_cast<float>(window->height()), battle_view);
+            if (!scaled) panels(eng, ui);
         });
+        // Where the frame's picture goes: straight onto the window when the battle's
+        // screen size is the window's, else into the offscreen picture.
+        auto aim_picture = [&](RenderSystem& rs) {
+            const int bw = Screen::width(), bh = Screen::height();
+            scaled = (bw != window->width() || bh != window->height()) && offscreen.ensure(bw, bh);
+            if (!scaled) offscreen.release();
+            rs.target_framebuffer = scaled ? offscreen.fbo : 0;
+            picture = scaled ? fit_picture(window->width(), window->height(), bw, bh)
+                             : Rect{0, 0, static_cast<float>(window->width()), static_cast<float>(window->height())};
+        };
         if (o.start_seconds > 0) v.jump_to(o.start_seconds);
         if (o.screenshot.empty())
             out << "zolvek: replaying " << o.file.string() << " (" << replay.scene << ", " << clock_text(replay.seconds)
@@ -498,7 +576,10 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
         unsigned long long frame = 0;
         const bool fixed = !o.screenshot.empty();
         bool reported = false;
+        int battle_width = Screen::width(), battle_height = Screen::height();
         while (window->poll_events(keys)) {
+            // A resized window reports its size as the screen's; the battle keeps its own.
+            Screen::set_size(battle_width, battle_height);
             keys.begin_frame();
             const auto now = Clock::now();
             const double dt = fixed ? 1.0 / 120.0 : std::chrono::duration<double>(now - last).count();
@@ -509,7 +590,15 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
             Engine& e = v.engine();
             auto& rs = e.subsystem<RenderSystem>();
             rs.view_override = v.view();
-            if (v.advance(dt) == 0) {
+            aim_picture(rs);
+            const int drawn_width = Screen::width(), drawn_height = Screen::height();
+            const bool played = v.advance(dt) > 0;
+            battle_width = Screen::width();
+            battle_height = Screen::height();
+            // The battle's screen changed size on the way (a recorded resize): draw anew.
+            const bool resized = battle_width != drawn_width || battle_height != drawn_height;
+            if (resized) aim_picture(rs);
+            if (!played || resized) {
                 // Nothing played this frame (paused, slow motion, the end): the picture
                 // again from where the viewer looks, effects standing still.
                 const float keep = e.time.delta_time;
@@ -528,7 +617,26 @@ int run_replay_viewer(const ReplayViewerOptions& o, std::ostream& out, std::ostr
                 else log_warning(msg);
             }
             window->apply_cursor(keys);
-            overlay.draw(e);
+            if (scaled) {
+                // The battle's interface over its picture at its size, the picture scaled
+                // into the window (black bars round it), the viewer's panels on top.
+                glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo);
+                overlay.draw(e, {offscreen.width, offscreen.height});
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glDisable(GL_SCISSOR_TEST);
+                glViewport(0, 0, window->width(), window->height());
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                // GL counts rows from the bottom.
+                const int x0 = static_cast<int>(picture.x), x1 = x0 + static_cast<int>(picture.width);
+                const int y1 = window->height() - static_cast<int>(picture.y), y0 = y1 - static_cast<int>(picture.height);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, offscreen.fbo);
+                glBlitFramebuffer(0, 0, offscreen.width, offscreen.height, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                overlay.draw(e, {0, 0, &panels});
+            } else {
+                overlay.draw(e);
+            }
             ++frame;
             if (fixed && frame >= std::max<unsigned long long>(1, o.frames)) {
                 if (!window->save_png(o.screenshot, error)) {

@@ -38,6 +38,12 @@ KeysPanelPlace place_keys_panel(float width, float height, const std::vector<Rec
 /// other drawings, which move with the view or come and go.
 std::vector<Rect> interface_rects(const UiSystem& ui);
 
+/// Where a battle's picture of `picture_width` x `picture_height` (the screen size it was
+/// recorded at) lies in a `width` x `height` window (pixels from the top left, whole
+/// pixels): as large as fits with its shape kept, in the middle, bars at the sides or at
+/// the top and bottom where the shapes differ.
+Rect fit_picture(int width, int height, int picture_width, int picture_height);
+
 struct ReplayViewerOptions {
     std::filesystem::path content_dir;
     std::filesystem::path file;

@@ -755,7 +755,7 @@ void RenderSystem::render(Engine& engine) {
         mark = now;
     };
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_framebuffer);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, sw, sh);
     // A see-through window shows the desktop where no camera draws.
@@ -970,7 +970,7 @@ void RenderSystem::render(Engine& engine) {
         // --- the scene image: onto the screen, or into the texture (see ensure_targets)
         // to be copied there through the camera's effects.
         const bool ms = !direct && g.ms_fbo != 0;
-        glBindFramebuffer(GL_FRAMEBUFFER, direct ? 0 : ms ? g.ms_fbo : g.scene_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, direct ? target_framebuffer : ms ? g.ms_fbo : g.scene_fbo);
         glViewport(ix, iy, iw, ih);
         glEnable(GL_SCISSOR_TEST);
         glScissor(ix, iy, iw, ih);
@@ -1186,7 +1186,7 @@ void RenderSystem::render(Engine& engine) {
         }
 
         // --- onto the screen, through the camera's effects
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_framebuffer);
         glViewport(vx, vy, vw, vh);
         glScissor(vx, vy, vw, vh);
         glDisable(GL_DEPTH_TEST);
@@ -1239,7 +1239,7 @@ void RenderSystem::render(Engine& engine) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, g.scene_fbo);
             glBlitFramebuffer(ix, iy, ix + iw, iy + ih, vx, vy, vx + vw, vy + vh, GL_COLOR_BUFFER_BIT,
                               iw == vw && ih == vh ? GL_NEAREST : GL_LINEAR);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, target_framebuffer);
         }
         ++stats_.draw_calls;
 

@@ -67,6 +67,9 @@ public:
         Quat rotation{1, 0, 0, 0};
     };
     std::optional<ViewPose> view_override;
+    /// The framebuffer the picture is drawn into, Screen-sized; 0 is the window (the
+    /// replay viewer gives one of the recorded size, which it shows scaled to its window).
+    unsigned target_framebuffer = 0;
     /// The see-through window's colour key: while set (and the window has alpha), each
     /// camera's copy onto the window makes every pixel within `tolerance` of `color` in
     /// each channel transparent (alpha 0, premultiplied black) and the rest opaque, and

@@ -149,7 +149,9 @@ void UiOverlay::text_size(std::string_view utf8, float size, float& w, float& h)
     h = s.y;
 }
 
-void UiOverlay::draw(Engine& engine) {
+void UiOverlay::draw(Engine& engine) { draw(engine, Pass{}); }
+
+void UiOverlay::draw(Engine& engine, const Pass& pass) {
     if (!alive_) return;
     if (rebuild_) {
         // New characters showed up last frame: rebuild the atlas with them.
@@ -160,8 +162,17 @@ void UiOverlay::draw(Engine& engine) {
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    // Two passes in one window frame come a few microseconds apart; ImGui wants time to pass.
+    io.DeltaTime = std::max(io.DeltaTime, 1e-5f);
+    if (pass.width > 0 && pass.height > 0) {
+        io.DisplaySize = ImVec2(static_cast<float>(pass.width), static_cast<float>(pass.height));
+        io.DisplayFramebufferScale = ImVec2(1, 1);
+    }
     ImGui::NewFrame();
-    for (auto& [id, p] : painters()) p(engine, *this);
+    if (pass.only) (*pass.only)(engine, *this);
+    else
+        for (auto& [id, p] : painters()) p(engine, *this);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

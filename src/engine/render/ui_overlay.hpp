@@ -25,13 +25,22 @@ public:
     UiOverlay& operator=(const UiOverlay&) = delete;
 
     void process_event(const SDL_Event& e);
-    /// Draws this frame's UI onto the back buffer.
-    void draw(Engine& engine);
-    void shutdown();
 
     /// Something that draws into the overlay every frame (the UI module registers its
     /// widgets and drawing pass here). Returns an id.
     using Painter = std::function<void(Engine&, UiOverlay&)>;
+    /// One drawing of the overlay: by default every painter onto the window at its size.
+    struct Pass {
+        /// The picture's size in pixels, drawn into the bound framebuffer (0: the window's).
+        int width = 0, height = 0;
+        /// Only this painter (a second pass over the first one's picture).
+        const Painter* only = nullptr;
+    };
+    /// Draws this frame's UI onto the back buffer.
+    void draw(Engine& engine);
+    void draw(Engine& engine, const Pass& pass);
+    void shutdown();
+
     static int add_painter(Painter painter);
     static void remove_painter(int id);
 
