@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -399,6 +400,114 @@ TEST(ViewerPictures, EachCameraShowsItsOwnViewAndTheTimeBarStandsAtTheMoment) {
     for (size_t i = 0; i < pictures.size(); ++i)
         for (size_t k = i + 1; k < pictures.size(); ++k)
             EXPECT_GT(pictures[i].difference(pictures[k]), 4.0) << shots[i].name << " and " << shots[k].name;
+    fs::remove_all(dir);
+}
+
+/// The mean colour of `p` over a rectangle (pixels from the top left; fractions count in part).
+std::array<double, 3> mean_colour(const zk_test::Screenshot& p, double x0, double y0, double x1, double y1) {
+    std::array<double, 3> sum{0, 0, 0};
+    double weight = 0;
+    for (int y = std::max(0, static_cast<int>(y0)); y < std::min(p.height, static_cast<int>(std::ceil(y1))); ++y)
+        for (int x = std::max(0, static_cast<int>(x0)); x < std::min(p.width, static_cast<int>(std::ceil(x1))); ++x) {
+            const double w = (std::min<double>(x + 1, x1) - std::max<double>(x, x0)) *
+                             (std::min<double>(y + 1, y1) - std::max<double>(y, y0));
+            const unsigned char* c = &p.rgb[(static_cast<size_t>(y) * p.width + x) * 3];
+            for (int k = 0; k < 3; ++k) sum[k] += w * c[k];
+            weight += w;
+        }
+    for (double& v : sum) v /= std::max(weight, 1e-9);
+    return sum;
+}
+
+// A battle recorded at 1280x720 watched in windows of other shapes: the whole battle
+// picture, scene and HUD, is there scaled to fit with black bars where the shapes differ,
+// and the viewer's own time bar runs along the window's bottom at the window's width.
+TEST(ViewerPictures, AReplayWatchedInAWindowOfAnotherSizeShowsTheWholeBattleScaledToFit) {
+    const fs::path dir = zk::test::fresh_dir("replay-viewer-sizes");
+    std::ofstream(dir / "player.json") << R"({"events": [{"frame": 1, "autopilot": true}]})";
+    const fs::path file = dir / "battle.zkreplay";
+    const auto r = zk::test::run_command(std::string(ZOLVEK_BINARY) + " sim --content " + kContent +
+                                         " --scene zolvek_duikang --seed 4 --seconds 12 --frame-time " +
+                                         "0.016666666666666666 --script " + (dir / "player.json").string() +
+                                         " --record " + file.string() + " 2>/dev/null");
+    ASSERT_EQ(r.code, 0) << r.output;
+    zk::Replay recorded;
+    ASSERT_EQ(zk::load_replay(file, recorded), "");
+    ASSERT_EQ(recorded.screen_width, 1280);
+    ASSERT_EQ(recorded.screen_height, 720);
+    const std::string watch = "--replay " + file.string() + " --replay-at 10 --frames 30";
+    const zk_test::Screenshot full = zk_test::run_screenshot("viewer_recorded_size", watch, "{\"events\": []}");
+    ASSERT_FALSE(full.empty()) << full.log;
+    ASSERT_EQ(full.width, 1280);
+
+    // HUD panels in the recorded picture (pixels at 1280x720): the status panel at the
+    // top left, the radar at the top right, the ammunition panel at the bottom right.
+    struct Panel {
+        const char* name;
+        zk::Rect at;
+    };
+    const Panel panels[] = {{"status", {16, 16, 300, 150}}, {"radar", {1076, 16, 192, 212}},
+                            {"ammunition", {820, 540, 210, 96}}};
+    struct Window {
+        int width, height;
+        zk::Rect picture; // where the battle's picture lies, whole pixels
+    };
+    const Window windows[] = {{800, 600, {0, 75, 800, 450}}, {1600, 600, {266, 0, 1067, 600}}};
+    auto black = [](unsigned char r, unsigned char g, unsigned char b) { return r < 6 && g < 6 && b < 6; };
+    for (const Window& w : windows) {
+        const std::string name = "viewer_" + std::to_string(w.width) + "x" + std::to_string(w.height);
+        SCOPED_TRACE(name);
+        const zk_test::Screenshot p = zk_test::run_screenshot(
+            name, watch + " --width " + std::to_string(w.width) + " --height " + std::to_string(w.height),
+            "{\"events\": []}");
+        ASSERT_FALSE(p.empty()) << p.log;
+        ASSERT_EQ(p.width, w.width);
+        ASSERT_EQ(p.height, w.height);
+        const double scale = w.picture.width / 1280.0;
+        EXPECT_NEAR(w.picture.height / 720.0, scale, 0.002) << "the picture keeps its shape";
+        // Each panel shows whole where the scaled picture puts it: block by block its
+        // colours are the recorded-size picture's, averaged down.
+        for (const Panel& panel : panels) {
+            SCOPED_TRACE(panel.name);
+            const zk::Rect& a = panel.at;
+            EXPECT_LE(w.picture.x + (a.x + a.width) * scale, w.width);
+            EXPECT_LE(w.picture.y + (a.y + a.height) * scale, w.height);
+            constexpr double kBlock = 12; // recorded pixels
+            double difference = 0;
+            int blocks = 0;
+            for (double y = a.y; y + kBlock <= a.y + a.height; y += kBlock)
+                for (double x = a.x; x + kBlock <= a.x + a.width; x += kBlock) {
+                    const auto want = mean_colour(full, x, y, x + kBlock, y + kBlock);
+                    const auto got = mean_colour(p, w.picture.x + x * scale, w.picture.y + y * scale,
+                                                 w.picture.x + (x + kBlock) * scale, w.picture.y + (y + kBlock) * scale);
+                    for (int k = 0; k < 3; ++k) difference += std::abs(want[k] - got[k]) / 3;
+                    ++blocks;
+                }
+            EXPECT_LT(difference / blocks, 4.0) << "mean difference per channel of " << blocks << " blocks";
+        }
+        // The bars round the picture are black (the viewer's own panels may cross them).
+        const int bar_h = static_cast<int>(w.picture.y), bar_w = static_cast<int>(w.picture.x);
+        const int above_lines = w.height - 100;
+        if (bar_h > 0) {
+            EXPECT_GT(p.count(0, 0, w.width, bar_h, black), w.width * bar_h * 7 / 10) << "the top bar";
+            EXPECT_LT(p.count(0, bar_h, w.width, 20, black), w.width * 20 / 10) << "the picture under it";
+        }
+        if (bar_w > 0) {
+            EXPECT_GT(p.count(0, 0, bar_w, above_lines, black), bar_w * above_lines * 9 / 10) << "the left bar";
+            const int right = static_cast<int>(w.picture.x + w.picture.width);
+            EXPECT_GT(p.count(right, 0, w.width - right, above_lines, black), (w.width - right) * above_lines * 6 / 10)
+                << "the right bar";
+            EXPECT_LT(p.count(bar_w, 0, 20, above_lines, black), 20 * above_lines / 10) << "the picture beside it";
+        }
+        // The viewer's time bar along the window's bottom, filled as far as 10.25 of 12 s
+        // (30 frames of 1/120 s played after the jump to 10 s).
+        auto orange = [](unsigned char r, unsigned char g, unsigned char b) {
+            return r > 200 && g > 140 && g < 200 && b < 100;
+        };
+        const int bar_y = w.height - 26, filled_to = 20 + (w.width - 40) * 41 / 48;
+        EXPECT_GT(p.count(24, bar_y, filled_to - 40, 8, orange), (filled_to - 40) * 8 * 9 / 10);
+        EXPECT_EQ(p.count(filled_to + 12, bar_y, w.width - 20 - filled_to - 24, 8, orange), 0);
+    }
     fs::remove_all(dir);
 }
 
