@@ -136,10 +136,20 @@ TEST_F(Viewer, TimeControlsPauseSlowFastAndJumpAndTheBattleStaysAsRecorded) {
     EXPECT_EQ(v.player().frame(), frame);
     EXPECT_EQ(hash(), there);
 
-    // A click three quarters along the time bar (the pointer counts from the bottom left).
-    keys.set_mouse_position({20 + 0.75f * (1280 - 40), 22});
-    press({"Mouse0"});
-    EXPECT_NEAR(v.battle_time(), 0.75 * replay.seconds, 2 * kFrame);
+    // A click along the time bar jumps there (the pointer counts from the bottom left).
+    // The bar spans the window, also when the battle keeps another screen size.
+    struct Click {
+        int width, height;
+        float along;
+    };
+    for (const Click& c : {Click{1280, 720, 0.75f}, Click{800, 600, 0.3f}, Click{1600, 600, 0.9f}}) {
+        v.set_window_size(c.width, c.height);
+        keys.set_mouse_position({20 + c.along * static_cast<float>(c.width - 40), 22});
+        press({"Mouse0"});
+        EXPECT_NEAR(v.battle_time(), c.along * replay.seconds, 2 * kFrame) << c.width << "x" << c.height;
+        EXPECT_EQ(zk::Screen::width(), 1280) << "the battle's own screen size";
+    }
+    v.set_window_size(1280, 720);
     // A click above the bar is no jump.
     keys.set_mouse_position({640, 300});
     t = v.battle_time();
