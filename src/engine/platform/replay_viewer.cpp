@@ -478,6 +478,12 @@ void paint(ReplayViewer& v, UiOverlay& ui, float w, float h, bool battle_view, c
     std::vector<Rect> taken = shown ? interface_rects(*shown) : std::vector<Rect>{};
     const float scale = battle_width > 0 ? picture.width / battle_width : 1;
     for (Rect& r : taken) r = {picture.x + r.x * scale, picture.y + r.y * scale, r.width * scale, r.height * scale};
+    // Bars beside a scaled picture (a wide window) that hold the keys at a readable size
+    // take them, off the battle's picture.
+    if (picture.width < w - 1 || picture.height < h - 1) {
+        const KeysPanelPlace beside = place_keys_panel(w, h, {picture});
+        if (beside.font >= 13 && overlap_area(beside.rect, picture) == 0) taken.push_back(picture);
+    }
     const KeysPanelPlace& place = v.keys_panel(taken);
     const Rect& r = place.rect;
     dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), IM_COL32(10, 14, 20, 190), 6);

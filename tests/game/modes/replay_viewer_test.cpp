@@ -495,19 +495,31 @@ TEST(ViewerPictures, AReplayWatchedInAWindowOfAnotherSizeShowsTheWholeBattleScal
                 }
             EXPECT_LT(difference / blocks, 4.0) << "mean difference per channel of " << blocks << " blocks";
         }
-        // The bars round the picture are black (the viewer's own panels may cross them).
+        // The bars round the picture show nothing of the battle: black, or the viewer's
+        // keys panel (dark grey, light grey text) where it lies over them. In a wide window
+        // the keys go into a bar, off the battle's picture.
+        auto grey = [](unsigned char r, unsigned char g, unsigned char b) {
+            return std::max({r, g, b}) - std::min({r, g, b}) < 24;
+        };
+        auto light = [](unsigned char r, unsigned char g, unsigned char b) { return r > 200 && g > 200 && b > 200; };
         const int bar_h = static_cast<int>(w.picture.y), bar_w = static_cast<int>(w.picture.x);
-        const int above_lines = w.height - 100;
-        if (bar_h > 0) {
-            EXPECT_GT(p.count(0, 0, w.width, bar_h, black), w.width * bar_h * 7 / 10) << "the top bar";
-            EXPECT_LT(p.count(0, bar_h, w.width, 20, black), w.width * 20 / 10) << "the picture under it";
+        const int right = static_cast<int>(w.picture.x + w.picture.width), above_lines = w.height - 100;
+        const std::vector<zk::Rect> bars =
+            bar_h > 0 ? std::vector<zk::Rect>{{0, 0, static_cast<float>(w.width), static_cast<float>(bar_h)}}
+                      : std::vector<zk::Rect>{{0, 0, static_cast<float>(bar_w), static_cast<float>(above_lines)},
+                                              {static_cast<float>(right), 0, static_cast<float>(w.width - right),
+                                               static_cast<float>(above_lines)}};
+        int keys_in_bars = 0;
+        for (const zk::Rect& bar : bars) {
+            const int x = static_cast<int>(bar.x), y = static_cast<int>(bar.y), bw = static_cast<int>(bar.width),
+                      bh = static_cast<int>(bar.height);
+            EXPECT_GT(p.count(x, y, bw, bh, grey), bw * bh * 99 / 100) << "the bar at x " << x;
+            keys_in_bars += p.count(x, y, bw, bh, light);
         }
+        if (bar_h > 0) EXPECT_LT(p.count(0, bar_h, w.width, 20, black), w.width * 20 / 10) << "the picture under the bar";
         if (bar_w > 0) {
-            EXPECT_GT(p.count(0, 0, bar_w, above_lines, black), bar_w * above_lines * 9 / 10) << "the left bar";
-            const int right = static_cast<int>(w.picture.x + w.picture.width);
-            EXPECT_GT(p.count(right, 0, w.width - right, above_lines, black), (w.width - right) * above_lines * 6 / 10)
-                << "the right bar";
-            EXPECT_LT(p.count(bar_w, 0, 20, above_lines, black), 20 * above_lines / 10) << "the picture beside it";
+            EXPECT_LT(p.count(bar_w, 0, 20, above_lines, black), 20 * above_lines / 10) << "the picture beside the bar";
+            EXPECT_GT(keys_in_bars, 500) << "the keys' text in a bar";
         }
         // The viewer's time bar along the window's bottom, filled as far as 10.25 of 12 s
         // (30 frames of 1/120 s played after the jump to 10 s).
