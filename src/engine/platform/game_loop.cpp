@@ -120,7 +120,11 @@ int run_windowed(const PlayOptions& o, std::ostream& out, std::ostream& err) {
             overlay.process_event(e);
             // Typing goes to the focused input field of the UI.
             auto* ui = engine.find_subsystem<UiSystem>();
-            if (!ui || !ui->focused_field()) return;
+            if (!ui) return;
+            // Tab steps through the screen's input fields (into the first one as well).
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_TAB)
+                return ui->text_tab((e.key.keysym.mod & KMOD_SHIFT) != 0);
+            if (!ui->focused_field()) return;
             if (e.type == SDL_TEXTINPUT) ui->text_input(e.text.text);
             else if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) ui->text_backspace();
             else if (e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))

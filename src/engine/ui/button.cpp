@@ -16,7 +16,7 @@ ZK_REFLECT_NAMED(InputField, Component, "InputField") {
     t.field("password", &InputField::password).field("character_limit", &InputField::character_limit);
     t.field("interactable", &InputField::interactable).field("text_component", &InputField::text_component);
     t.field("text_color", &InputField::text_color).field("placeholder_color", &InputField::placeholder_color);
-    t.field("font_size", &InputField::font_size);
+    t.field("font_size", &InputField::font_size).field("submit_button", &InputField::submit_button);
 }
 
 size_t utf8_length(const std::string& s) {

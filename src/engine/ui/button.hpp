@@ -63,6 +63,8 @@ public:
     int character_limit = 0;
     bool interactable = true;
     Ref<Text> text_component;
+    /// The button Return clicks after ending the edit (a form's confirm button), if any.
+    Ref<Button> submit_button;
     Color text_color{0.2f, 0.2f, 0.2f, 1};
     Color placeholder_color{0.5f, 0.5f, 0.5f, 0.75f};
     int font_size = 14;

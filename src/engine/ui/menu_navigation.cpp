@@ -4,6 +4,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/core/reflection.hpp"
 #include "engine/ui/button.hpp"
+#include "engine/ui/reading_order.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_system.hpp"
 
@@ -26,15 +27,6 @@ unsigned long long next_order = 0;
 Rect rect_of(const Button& b) {
     const auto* r = b.game_object().get_component<RectTransform>();
     return r ? r->screen_rect() : Rect{};
-}
-
-/// Reading order on screen (y up): the top row first, rows told apart by half a button's
-/// height so buttons laid out side by side with small offsets share a row; then left to right.
-bool reads_before(const Rect& ra, const Rect& rb) {
-    const float ta = ra.y + ra.height, tb = rb.y + rb.height;
-    const float tolerance = std::min(ra.height, rb.height) / 2;
-    if (std::abs(ta - tb) > tolerance) return ta > tb;
-    return ra.x < rb.x;
 }
 
 /// From `current` (an index into `rects`, in reading order, y up): the next or previous

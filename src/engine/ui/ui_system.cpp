@@ -5,6 +5,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/joystick.hpp"
+#include "engine/ui/reading_order.hpp"
 #include "engine/ui/rect_transform.hpp"
 
 #include <algorithm>
@@ -222,7 +223,29 @@ void UiSystem::text_backspace() {
     if (InputField* f = focused_.get(); f && f->interactable) f->backspace();
 }
 void UiSystem::text_submit() {
-    if (InputField* f = focused_.get()) f->submit();
+    InputField* f = focused_.get();
+    if (!f) return;
+    f->submit();
+    if (Button* b = f->submit_button.get(); b && b->is_active_and_enabled() && b->interactable) b->click();
+}
+
+void UiSystem::text_tab(bool backwards) {
+    std::vector<InputField*> fields;
+    for (InputField* f : engine_.find_objects_of_type<InputField>())
+        if (f->is_active_and_enabled() && f->interactable) fields.push_back(f);
+    if (fields.empty()) return;
+    auto rect = [](const InputField* f) {
+        const auto* r = f->game_object().get_component<RectTransform>();
+        return r ? r->screen_rect() : Rect{};
+    };
+    std::stable_sort(fields.begin(), fields.end(),
+                     [&](const InputField* a, const InputField* b) { return reads_before(rect(a), rect(b)); });
+    const auto n = static_cast<long>(fields.size());
+    const auto at = std::find(fields.begin(), fields.end(), focused_.get());
+    long next = backwards ? n - 1 : 0;
+    if (at != fields.end()) next = ((at - fields.begin()) + (backwards ? n - 1 : 1)) % n;
+    if (InputField* f = focused_.get(); f && f != fields[static_cast<size_t>(next)]) f->submit();
+    set_focus(fields[static_cast<size_t>(next)]);
 }
 
 // ---------------------------------------------------------------------------

@@ -79,7 +79,11 @@ public:
     // --- keyboard text from the window, for the focused input field
     void text_input(const std::string& typed);
     void text_backspace();
+    /// Return: ends the focused field's edit, then clicks its `submit_button`.
     void text_submit();
+    /// Tab (Shift+Tab backwards): focus moves to the next active, interactable field in
+    /// reading order, round to the first; with none focused, the first (or last) one.
+    void text_tab(bool backwards);
     InputField* focused_field() const;
     void set_focus(InputField* field);
 

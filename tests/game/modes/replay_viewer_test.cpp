@@ -516,7 +516,9 @@ TEST(ViewerPictures, AReplayWatchedInAWindowOfAnotherSizeShowsTheWholeBattleScal
             EXPECT_GT(p.count(x, y, bw, bh, grey), bw * bh * 99 / 100) << "the bar at x " << x;
             keys_in_bars += p.count(x, y, bw, bh, light);
         }
-        if (bar_h > 0) EXPECT_LT(p.count(0, bar_h, w.width, 20, black), w.width * 20 / 10) << "the picture under the bar";
+        if (bar_h > 0) {
+            EXPECT_LT(p.count(0, bar_h, w.width, 20, black), w.width * 20 / 10) << "the picture under the bar";
+        }
         if (bar_w > 0) {
             EXPECT_LT(p.count(bar_w, 0, 20, above_lines, black), 20 * above_lines / 10) << "the picture beside the bar";
             EXPECT_GT(keys_in_bars, 500) << "the keys' text in a bar";

@@ -7,6 +7,7 @@
 #include "engine/core/reflection.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/graphic.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "engine/web/url_opener.hpp"
 #include "engine/web/web_client.hpp"
 #include "game/online/login_scene_manager.hpp"
@@ -179,6 +180,53 @@ TEST_F(LoginFixture, RepliesReturnToTheirPanelWithTheirMessage) {
     settle();
     EXPECT_EQ(scenes, std::vector<std::string>{"zolvek_menu"});
     EXPECT_EQ(UserInfo::userName, "tank");
+}
+
+// The keyboard alone: Tab enters the first field and steps through the panel's fields in
+// reading order (Shift+Tab back, round the ends, the hidden panel's fields skipped),
+// typing goes to the focused one, Return clicks the form's button.
+TEST_F(LoginFixture, TabStepsThroughTheFieldsAndReturnSendsTheForm) {
+    wait_for_version();
+    auto& ui = engine->subsystem<zk::UiSystem>();
+    auto focused = [&] { return ui.focused_field() ? ui.focused_field()->game_object().name : std::string("none"); };
+    auto field = [&](const std::string& name) { return object(name).get_component<zk::InputField>()->text; };
+
+    ui.text_tab(false);
+    EXPECT_EQ(focused(), "Login_UsernameField");
+    ui.text_tab(false);
+    EXPECT_EQ(focused(), "Login_PasswordField");
+    ui.text_tab(false);
+    EXPECT_EQ(focused(), "Login_UsernameField") << "round to the first";
+    ui.text_tab(true);
+    EXPECT_EQ(focused(), "Login_PasswordField") << "Shift+Tab round to the last";
+
+    // Return with the password still empty checks the form as the button does and
+    // sends nothing.
+    ui.text_tab(true);
+    EXPECT_EQ(focused(), "Login_UsernameField");
+    ui.text_input("keys");
+    ui.text_submit();
+    EXPECT_EQ(focused(), "none");
+    EXPECT_EQ(text("Login_ErrorText"), "警告: 密码不正确");
+    EXPECT_EQ(engine->subsystem<zk::WebSubsystem>().in_flight(), 0u);
+
+    // The registration panel's three fields, and its form sent by Return.
+    click("GoRegisterButton");
+    ui.text_tab(false);
+    EXPECT_EQ(focused(), "Register_UsernameField");
+    ui.text_input("keys");
+    ui.text_tab(false);
+    ui.text_input("secret");
+    ui.text_tab(false);
+    EXPECT_EQ(focused(), "Register_ConfirmPasswordField");
+    ui.text_input("secret");
+    EXPECT_EQ(field("Register_UsernameField"), "keys");
+    EXPECT_EQ(field("Register_PasswordField"), "secret");
+    ui.text_submit();
+    EXPECT_TRUE(shown(ctrl().loadingParent)) << "Return sent the registration";
+    settle();
+    EXPECT_EQ(UserInfo::userName, "keys");
+    EXPECT_EQ(scenes, std::vector<std::string>{"zolvek_menu"});
 }
 
 TEST_F(LoginFixture, StalledServiceGivesTheUnknownErrorAfterTheTimeout) {

@@ -1,0 +1,20 @@
+#pragma once
+// The order a reader takes widgets in on screen, for keys that step through them.
+
+#include "engine/ui/draw_list.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zk {
+
+/// Reading order on screen (y up): the top row first, rows told apart by half a widget's
+/// height so widgets laid out side by side with small offsets share a row; then left to right.
+inline bool reads_before(const Rect& ra, const Rect& rb) {
+    const float ta = ra.y + ra.height, tb = rb.y + rb.height;
+    const float tolerance = std::min(ra.height, rb.height) / 2;
+    if (std::abs(ta - tb) > tolerance) return ta > tb;
+    return ra.x < rb.x;
+}
+
+} // namespace zk
