@@ -37,6 +37,21 @@ using zk::ReplayViewer;
 const std::string kContent = std::string(ZOLVEK_SOURCE_DIR) + "/content";
 constexpr double kFrame = 1.0 / 60.0;
 
+/// A versus battle of `seconds` recorded by the game's own binary into `dir` (seed 4,
+/// 60 frames a second, the player on the autopilot): the file, or empty with `error` said.
+fs::path record_battle(const fs::path& dir, int seconds, std::string& error) {
+    std::ofstream(dir / "player.json") << R"({"events": [{"frame": 1, "autopilot": true}]})";
+    const fs::path file = dir / "battle.zkreplay";
+    const auto r = zk::test::run_command(std::string(ZOLVEK_BINARY) + " sim --content " + kContent +
+                                         " --scene zolvek_duikang --seed 4 --seconds " + std::to_string(seconds) +
+                                         " --frame-time 0.016666666666666666 --script " +
+                                         (dir / "player.json").string() + " --record " + file.string() +
+                                         " 2>/dev/null");
+    if (r.code == 0) return file;
+    error = r.output;
+    return {};
+}
+
 class Viewer : public ::testing::Test {
 protected:
     static inline fs::path dir;
@@ -365,13 +380,9 @@ TEST(ViewerPictures, EachCameraShowsItsOwnViewAndTheTimeBarStandsAtTheMoment) {
     // A 30 s battle recorded by the game, watched 20 s in with each camera; the follow
     // picture is also taken paused at a quarter speed (the line above the bar says so).
     const fs::path dir = zk::test::fresh_dir("replay-viewer-pictures");
-    std::ofstream(dir / "player.json") << R"({"events": [{"frame": 1, "autopilot": true}]})";
-    const fs::path file = dir / "battle.zkreplay";
-    const auto r = zk::test::run_command(std::string(ZOLVEK_BINARY) + " sim --content " + kContent +
-                                         " --scene zolvek_duikang --seed 4 --seconds 30 --frame-time " +
-                                         "0.016666666666666666 --script " + (dir / "player.json").string() +
-                                         " --record " + file.string() + " 2>/dev/null");
-    ASSERT_EQ(r.code, 0) << r.output;
+    std::string error;
+    const fs::path file = record_battle(dir, 30, error);
+    ASSERT_TRUE(error.empty()) << error;
     struct Shot {
         const char* name;
         const char* options;
@@ -434,13 +445,9 @@ std::array<double, 3> mean_colour(const zk_test::Screenshot& p, double x0, doubl
 // and the viewer's own time bar runs along the window's bottom at the window's width.
 TEST(ViewerPictures, AReplayWatchedInAWindowOfAnotherSizeShowsTheWholeBattleScaledToFit) {
     const fs::path dir = zk::test::fresh_dir("replay-viewer-sizes");
-    std::ofstream(dir / "player.json") << R"({"events": [{"frame": 1, "autopilot": true}]})";
-    const fs::path file = dir / "battle.zkreplay";
-    const auto r = zk::test::run_command(std::string(ZOLVEK_BINARY) + " sim --content " + kContent +
-                                         " --scene zolvek_duikang --seed 4 --seconds 12 --frame-time " +
-                                         "0.016666666666666666 --script " + (dir / "player.json").string() +
-                                         " --record " + file.string() + " 2>/dev/null");
-    ASSERT_EQ(r.code, 0) << r.output;
+    std::string error;
+    const fs::path file = record_battle(dir, 12, error);
+    ASSERT_TRUE(error.empty()) << error;
     zk::Replay recorded;
     ASSERT_EQ(zk::load_replay(file, recorded), "");
     ASSERT_EQ(recorded.screen_width, 1280);
