@@ -16,6 +16,7 @@ ZK_REFLECT_NAMED(InputField, Component, "InputField") {
     t.field("password", &InputField::password).field("character_limit", &InputField::character_limit);
     t.field("interactable", &InputField::interactable).field("text_component", &InputField::text_component);
     t.field("text_color", &InputField::text_color).field("placeholder_color", &InputField::placeholder_color);
+    t.field("focus_color", &InputField::focus_color);
     t.field("font_size", &InputField::font_size).field("submit_button", &InputField::submit_button);
 }
 
@@ -100,6 +101,17 @@ void InputField::on_pointer_click(const PointerEvent&) {
 }
 
 void InputField::draw(const RectTransform& rect, const UiDrawContext& ctx) {
+    if (focused()) {
+        // The field that takes the typing has a bar along its bottom edge, 3 pixels high.
+        DrawCall bar;
+        const Rect r = rect.rect();
+        const float scale = ctx.vertical_scale();
+        if (scale > 1e-6f && ctx.place({r.x, r.y, r.width, 3 / scale}, bar)) {
+            bar.color = focus_color;
+            bar.source = ctx.source;
+            ctx.out->calls.push_back(std::move(bar));
+        }
+    }
     if (Text* shown = text_component.get()) {
         // The text widget draws it (it is a child, so it comes after this in the list).
         shown->text = text.empty() ? placeholder : display_text();

@@ -67,6 +67,8 @@ public:
     Ref<Button> submit_button;
     Color text_color{0.2f, 0.2f, 0.2f, 1};
     Color placeholder_color{0.5f, 0.5f, 0.5f, 0.75f};
+    /// The bar along the bottom edge while the field takes the typing.
+    Color focus_color{0.2f, 0.5f, 0.95f, 1};
     int font_size = 14;
 
     UiEvent<const std::string&> on_value_changed;

@@ -242,6 +242,17 @@ TEST(InputField, ScriptTypingKeepsTheLimitAndMasksPasswords) {
     EXPECT_EQ(pass.text, "pw");
     EXPECT_EQ(pass.display_text(), "**");
     EXPECT_TRUE(pass.focused());
+
+    // The focused field, and only it, has its bar along the bottom edge.
+    std::vector<Rect> bars;
+    for (const DrawCall& c : scene.ui().widget_draw_list().calls)
+        if (c.kind == DrawKind::Image && c.color == pass.focus_color) bars.push_back(c.rect);
+    ASSERT_EQ(bars.size(), 1u);
+    const auto* pass_rect = pass.game_object().get_component<RectTransform>();
+    const Rect field = pass_rect->screen_rect();
+    EXPECT_FLOAT_EQ(bars[0].width, field.width);
+    EXPECT_FLOAT_EQ(bars[0].height, 3);
+    EXPECT_FLOAT_EQ(bars[0].x, field.x);
 }
 
 TEST(Image, FillAmountIsHeldToZeroOneWhenDrawn) {
