@@ -24,11 +24,6 @@ ZK_REFLECT(MenuNavigation, Component) {
 namespace {
 unsigned long long next_order = 0;
 
-Rect rect_of(const Button& b) {
-    const auto* r = b.game_object().get_component<RectTransform>();
-    return r ? r->screen_rect() : Rect{};
-}
-
 /// From `current` (an index into `rects`, in reading order, y up): the next or previous
 /// one in reading order for a `step`, else the nearest whose centre lies in the direction
 /// (`dx`, `dy`), off-axis distance weighing double so a rectangle straight ahead wins over
@@ -95,7 +90,7 @@ std::vector<Button*> MenuNavigation::buttons() const {
         const Canvas* c = r ? r->canvas() : nullptr;
         if (c && !c->world_space()) out.push_back(b);
     }
-    std::stable_sort(out.begin(), out.end(), [](Button* a, Button* b) { return reads_before(rect_of(*a), rect_of(*b)); });
+    std::stable_sort(out.begin(), out.end(), [](Button* a, Button* b) { return reads_before(screen_rect_of(*a), screen_rect_of(*b)); });
     return out;
 }
 
@@ -107,7 +102,7 @@ void MenuNavigation::select(Button* b) {
 
 std::vector<MenuNavigation::Target> MenuNavigation::targets() const {
     std::vector<Target> out;
-    for (Button* b : buttons()) out.push_back({rect_of(*b), b, {}});
+    for (Button* b : buttons()) out.push_back({screen_rect_of(*b), b, {}});
     if (gui_buttons)
         if (const UiSystem* ui = engine()->find_subsystem<UiSystem>()) {
             const auto height = static_cast<float>(ui->gui_draw_list().screen_height);

@@ -1,7 +1,9 @@
 #pragma once
 // The order a reader takes widgets in on screen, for keys that step through them.
 
+#include "engine/core/game_object.hpp"
 #include "engine/ui/draw_list.hpp"
+#include "engine/ui/rect_transform.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,12 @@ inline bool reads_before(const Rect& ra, const Rect& rb) {
     const float tolerance = std::min(ra.height, rb.height) / 2;
     if (std::abs(ta - tb) > tolerance) return ta > tb;
     return ra.x < rb.x;
+}
+
+/// A widget's rectangle on screen (pixels from the bottom left); empty without a RectTransform.
+inline Rect screen_rect_of(const Component& widget) {
+    const auto* r = widget.game_object().get_component<RectTransform>();
+    return r ? r->screen_rect() : Rect{};
 }
 
 } // namespace zk

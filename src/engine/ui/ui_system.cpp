@@ -234,12 +234,9 @@ void UiSystem::text_tab(bool backwards) {
     for (InputField* f : engine_.find_objects_of_type<InputField>())
         if (f->is_active_and_enabled() && f->interactable) fields.push_back(f);
     if (fields.empty()) return;
-    auto rect = [](const InputField* f) {
-        const auto* r = f->game_object().get_component<RectTransform>();
-        return r ? r->screen_rect() : Rect{};
-    };
-    std::stable_sort(fields.begin(), fields.end(),
-                     [&](const InputField* a, const InputField* b) { return reads_before(rect(a), rect(b)); });
+    std::stable_sort(fields.begin(), fields.end(), [](const InputField* a, const InputField* b) {
+        return reads_before(screen_rect_of(*a), screen_rect_of(*b));
+    });
     const auto n = static_cast<long>(fields.size());
     const auto at = std::find(fields.begin(), fields.end(), focused_.get());
     long next = backwards ? n - 1 : 0;
